@@ -1,0 +1,1 @@
+// keeps sf_game non-empty before the game has sources

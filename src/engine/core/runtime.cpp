@@ -1,0 +1,96 @@
+#include "engine/core/runtime.hpp"
+
+#include <cassert>
+
+#include "engine/core/log.hpp"
+
+namespace eng {
+
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime::Runtime() : previous_(g_current) { g_current = this; }
+
+Runtime::~Runtime() {
+  for (auto& s : subsystems_) s->BeforeSceneClear();
+  scene.Clear();
+  scheduler.Clear();
+  tweens.KillAll();
+  while (!subsystems_.empty()) subsystems_.pop_back();
+  g_current = previous_;
+}
+
+Runtime& Runtime::Get() {
+  assert(g_current && "no engine runtime");
+  return *g_current;
+}
+bool Runtime::Exists() { return g_current != nullptr; }
+
+void Runtime::Frame(float realDt) {
+  Clock& c = clock;
+  c.frame += 1;
+  c.unscaledDeltaTime = realDt;
+  c.realTime += realDt;
+  float scaled = std::min(realDt * c.timeScale, Time::kMaxFrameTime);
+  if (scaled < 0) scaled = 0;
+
+  // 1. platform events and input
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->FrameBegin();
+  // 2. answers of services
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->ServicesPhase();
+
+  // 3. physics steps
+  scene.RunPendingStarts();
+  c.accumulator += scaled;
+  // Steps are counted in whole fixed steps; a tiny epsilon keeps 0.02 from missing by rounding.
+  while (c.accumulator + 1e-9 >= Time::kFixedStep) {
+    c.accumulator -= Time::kFixedStep;
+    c.inPhysicsStep = true;
+    c.deltaTime = Time::kFixedStep;
+    scene.RunFixedUpdate();
+    scheduler.ResumePhysicsStep();
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->PhysicsStep(Time::kFixedStep);
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->AfterPhysicsStep();
+    c.inPhysicsStep = false;
+  }
+  if (c.accumulator < 0) c.accumulator = 0;
+
+  // 4. per-frame work
+  c.deltaTime = scaled;
+  c.gameTime += scaled;
+  scene.RunPendingStarts();
+  scene.RunUpdate();
+
+  // 5. routines and delayed calls
+  scheduler.ResumeFrame(c.gameTime, c.realTime, c.frame);
+  scheduler.RunDelayedCalls(c.gameTime);
+
+  // 6. late work, tweens, animators
+  scene.RunLateUpdate();
+  tweens.Step(scaled, realDt);
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->LatePhase(scaled, realDt);
+
+  // 7. deferred destroys
+  scene.FlushDestroyed();
+
+  // 8. render
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->FrameEnd();
+}
+
+// ---- Time ----
+float Time::deltaTime() { return Runtime::Get().clock.deltaTime; }
+float Time::unscaledDeltaTime() { return Runtime::Get().clock.unscaledDeltaTime; }
+double Time::time() { return Runtime::Get().clock.gameTime; }
+double Time::unscaledTime() { return Runtime::Get().clock.realTime; }
+float Time::timeScale() { return Runtime::Get().clock.timeScale; }
+void Time::SetTimeScale(float s) { Runtime::Get().clock.timeScale = s < 0 ? 0 : s; }
+uint64_t Time::frameCount() { return Runtime::Get().clock.frame; }
+bool Time::inPhysicsStep() { return Runtime::Get().clock.inPhysicsStep; }
+float Time::physicsAlpha() {
+  return static_cast<float>(std::clamp(Runtime::Get().clock.accumulator / kFixedStep, 0.0, 1.0));
+}
+
+Random& Random::Global() { return Runtime::Get().random; }
+
+}  // namespace eng

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/registry.hpp"
+#include "engine/core/runtime.hpp"
+
+using namespace eng;
+
+namespace {
+
+class Host : public Component {
+  SF_COMPONENT(Host)
+};
+const ComponentType& Host::Type() {
+  static ComponentType& t = Describe<Host>("TestHost").type();
+  return t;
+}
+
+struct TimeTest : ::testing::Test {
+  Runtime rt;
+  Host* host = nullptr;
+  void SetUp() override { host = rt.scene.CreateObject("H")->AddComponent<Host>(); }
+  void Frames(int n, float dt = 1.0f / 60) {
+    for (int i = 0; i < n; ++i) rt.Frame(dt);
+  }
+};
+
+Routine Steps(std::vector<std::string>& log) {
+  log.push_back("begin");
+  co_await Wait::NextFrame();
+  log.push_back("frame");
+  co_await Wait::Seconds(0.5f);
+  log.push_back("half");
+}
+
+TEST_F(TimeTest, RoutineRunsToFirstWaitWhenStarted) {
+  std::vector<std::string> log;
+  host->StartCoroutine(Steps(log));
+  EXPECT_EQ(log, std::vector<std::string>{"begin"});
+  Frames(1);
+  EXPECT_EQ(log.size(), 2u);
+  Frames(29);  // 0.483 s
+  EXPECT_EQ(log.size(), 2u);
+  Frames(2);
+  EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(TimeTest, DeactivationStopsRoutinesOfItsComponents) {
+  std::vector<std::string> log;
+  auto h = host->StartCoroutine(Steps(log));
+  EXPECT_TRUE(h.running());
+  host->gameObject()->SetActive(false);
+  EXPECT_FALSE(h.running());
+  host->gameObject()->SetActive(true);
+  Frames(60);
+  EXPECT_EQ(log, std::vector<std::string>{"begin"});
+}
+
+Routine Waiter(bool& game, bool& real) {
+  co_await Wait::RealSeconds(0.3f);
+  real = true;
+}
+Routine GameWaiter(bool& game) {
+  co_await Wait::Seconds(0.3f);
+  game = true;
+}
+
+TEST_F(TimeTest, TimeScaleZeroFreezesGameTimeAndPhysicsButNotRealTime) {
+  bool game = false, real = false;
+  int steps = 0;
+  host->StartCoroutine(Waiter(game, real));
+  host->StartCoroutine(GameWaiter(game));
+  auto counter = [](int& n) -> Routine {
+    for (;;) {
+      co_await Wait::PhysicsStep();
+      ++n;
+    }
+  };
+  host->StartCoroutine(counter(steps));
+  Time::SetTimeScale(0);
+  Frames(30);
+  EXPECT_TRUE(real);
+  EXPECT_FALSE(game);
+  EXPECT_EQ(steps, 0);
+  EXPECT_DOUBLE_EQ(Time::time(), 0.0);
+  Time::SetTimeScale(1);
+  Frames(30);
+  EXPECT_TRUE(game);
+  EXPECT_EQ(steps, 25);  // 0.5 s at 50 steps a second
+}
+
+TEST_F(TimeTest, FrameTimeIsCappedAtAThirdOfASecond) {
+  rt.Frame(5.0f);
+  EXPECT_NEAR(Time::time(), 1.0 / 3.0, 1e-6);
+}
+
+Routine Child(std::vector<int>& out) {
+  out.push_back(1);
+  co_await Wait::NextFrame();
+  out.push_back(2);
+}
+Routine Parent(std::vector<int>& out) {
+  co_await Child(out);
+  out.push_back(3);
+}
+
+TEST_F(TimeTest, AwaitingAChildRoutineContinuesAfterIt) {
+  std::vector<int> out;
+  host->StartCoroutine(Parent(out));
+  EXPECT_EQ(out, std::vector<int>{1});
+  Frames(1);
+  EXPECT_EQ(out, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(TimeTest, DelayedCallsAndTweens) {
+  int calls = 0;
+  host->Invoke([&] { ++calls; }, 0.1f);
+  auto* go = host->gameObject();
+  bool done = false;
+  Tweens::MoveLocal(go->transform(), {10, 0, 0}, 0.5f)->SetEase(Ease::Linear).OnComplete([&] { done = true; });
+  Frames(6);  // 0.1 s
+  EXPECT_EQ(calls, 1);
+  EXPECT_NEAR(go->transform().localPosition().x, 2.0f, 1e-3);
+  Frames(30);
+  EXPECT_TRUE(done);
+  EXPECT_FLOAT_EQ(go->transform().localPosition().x, 10.0f);
+  // A tween on a destroyed object just stops.
+  auto t = Tweens::Scale(go->transform(), {3, 3, 3}, 1);
+  rt.scene.Destroy(go);
+  Frames(2);
+  EXPECT_FALSE(t->active());
+}
+
+TEST(TweenPath, CatmullRomPassesThroughWaypoints) {
+  std::vector<Vec3> pts{{0, 0, 0}, {1, 2, 0}, {3, 0, 0}};
+  for (auto type : {PathType::Linear, PathType::CatmullRom}) {
+    EXPECT_EQ(Tweens::SamplePath(pts, 0, type), pts[0]);
+    Vec3 mid = Tweens::SamplePath(pts, 0.5f, type);
+    EXPECT_NEAR(mid.x, 1, 1e-5);
+    EXPECT_NEAR(mid.y, 2, 1e-5);
+    EXPECT_EQ(Tweens::SamplePath(pts, 1, type), pts[2]);
+  }
+  EXPECT_NEAR(Evaluate(Ease::OutBack, 1), 1, 1e-5);
+  EXPECT_GT(Evaluate(Ease::OutBack, 0.7f), 1.0f);  // overshoots
+}
+
+}  // namespace
