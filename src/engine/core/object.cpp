@@ -197,7 +197,12 @@ GameObject::~GameObject() {
   components_.clear();
 }
 
-void GameObject::SetLayer(int l) { layer_ = (l < 0 || l > 31) ? 0 : l; }
+void GameObject::SetLayer(int l) {
+  int nl = (l < 0 || l > 31) ? 0 : l;
+  if (nl == layer_) return;
+  layer_ = nl;
+  for (auto& c : components_) c->OnLayerChanged();
+}
 
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* g = this; g; g = g->parent_)

@@ -116,6 +116,8 @@ class Component : public Object {
   virtual void OnTriggerExit2D(Collider2D*) {}
   // Called when the transform (or an ancestor's) changes, for components that asked.
   virtual void OnTransformParentChanged() {}
+  // The object's layer changed (colliders refresh their filters).
+  virtual void OnLayerChanged() {}
 
   // Behaviour switch; components that cannot be switched off ignore it.
   bool enabled() const { return enabled_; }
