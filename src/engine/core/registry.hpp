@@ -93,6 +93,15 @@ struct Traits<float> {
   static void Copy(const float& s, float& d, const RefMap&) { d = s; }
 };
 template <>
+struct Traits<double> {
+  static constexpr const char* kind = "number";
+  static std::string Load(double& v, const Json& j, RefResolver&, double lo, double hi) {
+    return ExpectNumber(j, lo, hi, v);
+  }
+  static Json Dump(const double& v, RefNamer&) { return v; }
+  static void Copy(const double& s, double& d, const RefMap&) { d = s; }
+};
+template <>
 struct Traits<bool> {
   static constexpr const char* kind = "bool";
   static std::string Load(bool& v, const Json& j, RefResolver&, double, double) {
@@ -216,8 +225,10 @@ class Describe {
       : t_(Registry::Get().Add(std::move(name), [] { return std::unique_ptr<Component>(new C()); })) {
     t_.base = base;
   }
-  template <typename M>
-  Describe& Field(std::string name, M C::*member, double lo = -1e9, double hi = 1e9) {
+  // The member may belong to a base class of C (fields a subclass exposes from its base).
+  template <typename M, typename B>
+  Describe& Field(std::string name, M B::*member, double lo = -1e9, double hi = 1e9) {
+    static_assert(std::is_base_of_v<B, C>);
     using Tr = field::Traits<M>;
     FieldInfo f;
     f.name = std::move(name);

@@ -1,0 +1,316 @@
+// Level set-up cost: reading, checking and building a representative level (about 200
+// objects: ground, walls, ten pins, two balls, two ropes of 20 segments from a builder,
+// decoration), against copying the cached template. Also checks that a thousand set-ups
+// leave the heap where it was.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/content/prefab.hpp"
+#include "engine/core/runtime.hpp"
+
+using namespace eng;
+
+namespace {
+
+// Stand-ins with the field shapes of the game's physics and render components.
+enum class BodyType { Dynamic = 0, Kinematic = 1, Static = 2 };
+
+class BenchBody : public Component {
+  SF_COMPONENT(BenchBody)
+ public:
+  BodyType bodyType = BodyType::Dynamic;
+  float mass = 1, gravityScale = 1, linearDamping = 0;
+};
+class BenchBox : public Component {
+  SF_COMPONENT(BenchBox)
+ public:
+  Vec2 size{1, 1}, offset;
+  float friction = 0.4f;
+};
+class BenchCircle : public Component {
+  SF_COMPONENT(BenchCircle)
+ public:
+  float radius = 0.5f, friction = 0.4f;
+  Vec2 offset;
+};
+class BenchPolygon : public Component {
+  SF_COMPONENT(BenchPolygon)
+ public:
+  std::vector<Vec2> points;
+  float friction = 0.4f;
+};
+class BenchHinge : public Component {
+  SF_COMPONENT(BenchHinge)
+ public:
+  Handle<BenchBody> connectedBody;
+  Vec2 anchor, connectedAnchor;
+};
+class BenchShape : public Component {
+  SF_COMPONENT(BenchShape)
+ public:
+  Color colour;
+  int sortingOrder = 0;
+  std::string sprite;
+  std::vector<Vec2> points;
+};
+class BenchPin : public Component {
+  SF_COMPONENT(BenchPin)
+ public:
+  int number = 0;
+  Handle<BenchBody> body;
+  Handle<GameObject> label;
+};
+class BenchBall : public Component {
+  SF_COMPONENT(BenchBall)
+ public:
+  Handle<BenchBody> body;
+  Handle<GameObject> mask;
+};
+class BenchLevel : public Component {
+  SF_COMPONENT(BenchLevel)
+ public:
+  int requirePin = 0, totalBall = 0;
+};
+
+const ComponentType& BenchBody::Type() {
+  static ComponentType& t = Describe<BenchBody>("BenchBody")
+                                .Field("bodyType", &BenchBody::bodyType, 0, 2)
+                                .Field("mass", &BenchBody::mass, 0, 1e4)
+                                .Field("gravityScale", &BenchBody::gravityScale)
+                                .Field("linearDamping", &BenchBody::linearDamping, 0, 1e4)
+                                .type();
+  return t;
+}
+const ComponentType& BenchBox::Type() {
+  static ComponentType& t = Describe<BenchBox>("BenchBox")
+                                .Field("size", &BenchBox::size, 0, 1e4)
+                                .Field("offset", &BenchBox::offset)
+                                .Field("friction", &BenchBox::friction, 0, 1e4)
+                                .type();
+  return t;
+}
+const ComponentType& BenchCircle::Type() {
+  static ComponentType& t = Describe<BenchCircle>("BenchCircle")
+                                .Field("radius", &BenchCircle::radius, 0, 1e4)
+                                .Field("friction", &BenchCircle::friction, 0, 1e4)
+                                .Field("offset", &BenchCircle::offset)
+                                .type();
+  return t;
+}
+const ComponentType& BenchPolygon::Type() {
+  static ComponentType& t = Describe<BenchPolygon>("BenchPolygon")
+                                .Field("points", &BenchPolygon::points)
+                                .Field("friction", &BenchPolygon::friction, 0, 1e4)
+                                .type();
+  return t;
+}
+const ComponentType& BenchHinge::Type() {
+  static ComponentType& t = Describe<BenchHinge>("BenchHinge")
+                                .Field("connectedBody", &BenchHinge::connectedBody)
+                                .Field("anchor", &BenchHinge::anchor)
+                                .Field("connectedAnchor", &BenchHinge::connectedAnchor)
+                                .type();
+  return t;
+}
+const ComponentType& BenchShape::Type() {
+  static ComponentType& t = Describe<BenchShape>("BenchShape")
+                                .Field("colour", &BenchShape::colour)
+                                .Field("sortingOrder", &BenchShape::sortingOrder)
+                                .Field("sprite", &BenchShape::sprite)
+                                .Field("points", &BenchShape::points)
+                                .type();
+  return t;
+}
+const ComponentType& BenchPin::Type() {
+  static ComponentType& t = Describe<BenchPin>("BenchPin")
+                                .Field("number", &BenchPin::number, 0, 1000)
+                                .Field("body", &BenchPin::body)
+                                .Field("label", &BenchPin::label)
+                                .type();
+  return t;
+}
+const ComponentType& BenchBall::Type() {
+  static ComponentType& t =
+      Describe<BenchBall>("BenchBall").Field("body", &BenchBall::body).Field("mask", &BenchBall::mask).type();
+  return t;
+}
+const ComponentType& BenchLevel::Type() {
+  static ComponentType& t = Describe<BenchLevel>("BenchLevel")
+                                .Field("requirePin", &BenchLevel::requirePin, 0, 1000)
+                                .Field("totalBall", &BenchLevel::totalBall, 0, 1000)
+                                .type();
+  return t;
+}
+
+Vec2 ReadPoint(const Json& j) { return {j.at(0).get<float>(), j.at(1).get<float>()}; }
+
+// A rope along a straight path: segment bodies with boxes, each hinged to the one above and
+// the first to the anchor; the last segment gets `endId` so a ball can hang from it.
+std::string BuildRope(const Json& p, GameObject& target, BuildContext& ctx) {
+  if (auto e = BuildContext::CheckKeys(p, {"from", "to", "segments", "anchor", "endId"}); !e.empty()) return e;
+  int n = p.at("segments").get<int>();
+  if (n < 1 || n > 200) return "segments: 1 to 200";
+  Vec2 from = ReadPoint(p.at("from")), to = ReadPoint(p.at("to"));
+  std::string err;
+  BenchBody* prev = ctx.Resolve<BenchBody>(p.at("anchor"), err);
+  if (!err.empty()) return "anchor: " + err;
+  float len = Vec2::Distance(from, to) / static_cast<float>(n);
+  GameObject* last = nullptr;
+  for (int i = 0; i < n; ++i) {
+    GameObject* seg = ctx.CreateChild(target, "Segment" + std::to_string(i), err);
+    if (!seg) return err;
+    seg->transform().SetLocalPosition(Vec2::Lerp(from, to, (static_cast<float>(i) + 0.5f) / static_cast<float>(n)));
+    auto* body = seg->AddComponent<BenchBody>();
+    body->mass = 0.08f;
+    seg->AddComponent<BenchBox>()->size = {0.14f, len};
+    auto* look = seg->AddComponent<BenchShape>();
+    look->sprite = "rope_link";
+    auto* hinge = seg->AddComponent<BenchHinge>();
+    hinge->connectedBody = prev;
+    hinge->anchor = {0, len / 2};
+    prev = body;
+    last = seg;
+  }
+  if (p.contains("endId"))
+    if (auto e = ctx.RegisterId(p["endId"].get<std::string>(), *last); !e.empty()) return "endId: " + e;
+  return {};
+}
+
+void Register() {
+  BenchBody::Type();
+  BenchBox::Type();
+  BenchCircle::Type();
+  BenchPolygon::Type();
+  BenchHinge::Type();
+  BenchShape::Type();
+  BenchPin::Type();
+  BenchBall::Type();
+  BenchLevel::Type();
+  PrefabBuilders::Register("BenchRope", BuildRope);
+}
+
+std::string LevelPath() {
+  return (std::filesystem::path(__FILE__).parent_path() / "data" / "representative_level.json").string();
+}
+
+size_t CountObjects(const GameObject& g) {
+  size_t n = 1;
+  for (auto& c : g.children()) n += CountObjects(*c);
+  return n;
+}
+
+// What a level change does: the old level goes, pending starts and destroyed slots are
+// cleared (a frame would do the same).
+void TearDown(Scene& scene, GameObject* root) {
+  scene.DestroyImmediate(root);
+  scene.RunPendingStarts();
+  scene.FlushDestroyed();
+}
+
+GameObject* Check(const LoadResult& r, benchmark::State& state) {
+  if (!r) state.SkipWithError(r.error.c_str());
+  return r.root;
+}
+
+void BM_LoadLevelFile(benchmark::State& state) {
+  Runtime rt;
+  std::string path = LevelPath();
+  size_t objects = 0;
+  for (auto _ : state) {
+    GameObject* root = Check(LoadPrefabFile(path, nullptr, rt.scene), state);
+    if (!root) break;
+    state.PauseTiming();
+    objects = CountObjects(*root);
+    TearDown(rt.scene, root);
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_LoadLevelFile)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildFromParsedJson(benchmark::State& state) {
+  Runtime rt;
+  Json doc;
+  if (auto e = ReadPrefabFile(LevelPath(), doc); !e.empty()) {
+    state.SkipWithError(e.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    GameObject* root = Check(LoadPrefabJson(doc, "representative_level.json", nullptr, rt.scene), state);
+    if (!root) break;
+    state.PauseTiming();
+    TearDown(rt.scene, root);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildFromParsedJson)->Unit(benchmark::kMicrosecond);
+
+void BM_InstantiateCached(benchmark::State& state) {
+  Runtime rt;
+  PrefabCache cache;
+  std::string path = LevelPath();
+  for (auto _ : state) {
+    GameObject* root = Check(cache.Instantiate(path, nullptr, rt.scene), state);
+    if (!root) break;
+    state.PauseTiming();
+    TearDown(rt.scene, root);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InstantiateCached)->Unit(benchmark::kMicrosecond);
+
+// The first set-up of a level: read, build the template, copy it.
+void BM_FirstSetUpThroughCache(benchmark::State& state) {
+  Runtime rt;
+  std::string path = LevelPath();
+  for (auto _ : state) {
+    PrefabCache cache;
+    GameObject* root = Check(cache.Instantiate(path, nullptr, rt.scene), state);
+    if (!root) break;
+    state.PauseTiming();
+    TearDown(rt.scene, root);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstSetUpThroughCache)->Unit(benchmark::kMicrosecond);
+
+// Heap in use before and after a thousand cached set-ups; 0 means nothing piles up.
+bool HeapStaysFlat() {
+  Runtime rt;
+  PrefabCache cache;
+  std::string path = LevelPath();
+  auto setUp = [&] {
+    auto r = cache.Instantiate(path, nullptr, rt.scene);
+    if (!r) {
+      std::fprintf(stderr, "%s\n", r.error.c_str());
+      return false;
+    }
+    rt.Frame(1.0f / 60);
+    TearDown(rt.scene, r.root);
+    return true;
+  };
+  for (int i = 0; i < 5; ++i)
+    if (!setUp()) return false;  // first use fills the cache and the scene's lists
+  size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 1000; ++i)
+    if (!setUp()) return false;
+  size_t after = mallinfo2().uordblks;
+  long long diff = static_cast<long long>(after) - static_cast<long long>(before);
+  std::printf("heap in use before 1000 set-ups: %zu bytes, after: %zu bytes, difference: %lld bytes\n", before, after, diff);
+  return diff == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register();
+  bool flat = HeapStaysFlat();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return flat ? 0 : 1;
+}

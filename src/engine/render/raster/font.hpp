@@ -1,0 +1,65 @@
+#pragma once
+#include <cstddef>
+#include <list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/math.hpp"
+#include "engine/render/raster/rgba_image.hpp"
+
+struct _TTF_Font;
+
+namespace eng {
+
+// A TrueType face rendered through SDL2_ttf. Rendered strings are kept as premultiplied
+// images in a bounded least-recently-used cache keyed by text, size, outline and colours.
+// When the library or the file cannot be opened, rendering yields nothing (logged once).
+class Font {
+ public:
+  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+  struct Style {
+    Color color{1, 1, 1, 1};
+    Color outlineColor{0.08f, 0.06f, 0.15f, 1};
+    float outline = 0;    // outline thickness, in the same units as the text size; 0 = none
+    Vec2 anchor{0, 0};    // which point of the text box sits at the draw position (0..1)
+  };
+
+  explicit Font(std::string path = kDefaultPath, size_t maxCachedTexts = 256,
+                size_t maxCachedBytes = 32u << 20);
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  bool Ok() const { return ok_; }
+  // Width and height of a single line at a pixel size, without outline. Zero when unusable.
+  Vec2 Measure(std::string_view text, int sizePx);
+  // The cached rendering; the pointer stays valid until the next Render call.
+  // outlinePx grows the image by outlinePx on every side.
+  const RgbaImage* Render(std::string_view text, int sizePx, int outlinePx, Color color, Color outlineColor);
+
+  size_t CachedTexts() const { return lru_.size(); }
+  size_t CachedBytes() const { return cachedBytes_; }
+
+ private:
+  struct Entry {
+    std::string key;
+    RgbaImage image;
+  };
+  _TTF_Font* FaceAt(int sizePx);
+  void Fail(const char* what, const char* detail);
+  void Trim();
+
+  std::string path_;
+  bool ok_ = false;
+  bool ttfInit_ = false;
+  bool warned_ = false;
+  size_t maxTexts_, maxBytes_, cachedBytes_ = 0;
+  std::map<int, _TTF_Font*> faces_;
+  std::list<Entry> lru_;  // front = most recent
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
+
+}  // namespace eng

@@ -1,0 +1,90 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+namespace eng {
+
+// The persistent settings store: 32-bit integers, 32-bit floats and text under text keys.
+//
+// Reads come from an in-memory copy (cheap enough for every frame); every write goes
+// straight to SQLite as its own committed statement (WAL, synchronous=FULL), so a crash or
+// kill at any moment leaves the file as it was after the last write that returned.
+//
+// Kinds are strict: a key holds exactly one kind, and reading it as another kind (an
+// integer as float included) returns the caller's default. Setting a key to another kind
+// replaces it.
+//
+// Open() never fails: a file that cannot be opened or is damaged (not a database, failed
+// quick_check, unknown schema) is renamed to "<name>.corrupt-<UTC time>" next to it (with
+// its -wal/-shm), and a fresh store is created in its place. If even that is impossible
+// (folder not creatable, file locked by another process, I/O error) the store runs in
+// memory only; IsPersistent() tells which. Stored entries of the wrong shape or size (a
+// hand-edited file) are skipped on load.
+//
+// The open file is held with an exclusive lock: the cache is only valid while nobody
+// else writes. Not thread-safe; use it from one thread.
+class KeyValueStore {
+ public:
+  static constexpr size_t kMaxKeyBytes = 256;
+  static constexpr size_t kMaxTextBytes = 64 * 1024;
+
+  // A store with no file behind it (tests, tools); same as InMemory().
+  KeyValueStore();
+  ~KeyValueStore();
+  KeyValueStore(KeyValueStore&&) noexcept;
+  KeyValueStore& operator=(KeyValueStore&&) noexcept;
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+  // Opens or creates the store at `file`, creating missing folders.
+  static KeyValueStore Open(const std::filesystem::path& file);
+  static KeyValueStore InMemory() { return KeyValueStore(); }
+
+  int32_t GetInt(std::string_view key, int32_t def = 0) const;
+  float GetFloat(std::string_view key, float def = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view def = {}) const;
+  bool HasKey(std::string_view key) const;
+
+  // False (and logged) when the key is empty or over kMaxKeyBytes, the text is over
+  // kMaxTextBytes, the float is not finite, or the write failed; the old value then stays.
+  // Setting the value a key already holds writes nothing.
+  bool SetInt(std::string_view key, int32_t value);
+  bool SetFloat(std::string_view key, float value);
+  bool SetString(std::string_view key, std::string_view value);
+  // False only when the write failed; deleting a missing key succeeds.
+  bool DeleteKey(std::string_view key);
+  bool DeleteAll();
+
+  // Folds the write-ahead log into the main file (clean quit). Writes are durable without it.
+  bool Flush();
+
+  bool IsPersistent() const { return db_ != nullptr; }
+  const std::filesystem::path& path() const { return path_; }
+  // Where a damaged file was moved by Open(), or empty.
+  const std::filesystem::path& RecoveredFrom() const { return recoveredFrom_; }
+  size_t size() const { return values_.size(); }
+
+ private:
+  struct Db;
+  using Value = std::variant<int32_t, float, std::string>;
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+  bool Set(std::string_view key, Value value);
+  const Value* Find(std::string_view key) const;
+
+  std::unique_ptr<Db> db_;
+  Map values_;
+  std::filesystem::path path_, recoveredFrom_;
+};
+
+}  // namespace eng

@@ -1,0 +1,216 @@
+#include "engine/ui/ui_system.hpp"
+
+#include <algorithm>
+
+#include "engine/core/screen.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/raster/font.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/pointer_events.hpp"
+
+namespace eng {
+
+UiSystem& UiSystem::Get() { return Runtime::Get().Sub<UiSystem>(); }
+UiSystem* UiSystem::Find() { return Runtime::Exists() ? Runtime::Get().FindSub<UiSystem>() : nullptr; }
+
+UiSystem::UiSystem() {
+  // Constructed before it joins the subsystem list: Input (and the render system) go first,
+  // so widgets see this frame's pointer in FrameBegin.
+  Runtime::Get().Sub<Input>();
+  RenderSystem::Get().AddOverlay(this);
+}
+
+UiSystem::~UiSystem() = default;
+
+Font& UiSystem::font() {
+  if (!font_) font_ = std::make_unique<Font>();
+  return *font_;
+}
+
+void UiSystem::AddCanvas(UiCanvas* c) {
+  for (auto& h : canvases_)
+    if (h.get() == c) return;
+  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Handle<UiCanvas>& h) { return !h; }),
+                  canvases_.end());
+  canvases_.emplace_back(c);
+}
+
+void UiSystem::RemoveCanvas(UiCanvas* c) {
+  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                 [c](const Handle<UiCanvas>& h) { return !h || h.get() == c; }),
+                  canvases_.end());
+}
+
+std::vector<UiCanvas*> UiSystem::SortedCanvases() const {
+  std::vector<UiCanvas*> out;
+  for (auto& h : canvases_) {
+    UiCanvas* c = h.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    const GameObject* p = c->gameObject()->parent();
+    if (p && p->GetComponentInParent<UiCanvas>()) continue;  // drawn inside its parent canvas
+    out.push_back(c);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const UiCanvas* a, const UiCanvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+namespace {
+
+WidgetFrame ParentFrameOf(const GameObject& go) { return go.parent() ? FrameOf(*go.parent()) : WidgetFrame::Screen(); }
+GroupState ParentGroupOf(const GameObject& go) { return go.parent() ? GroupState::Of(*go.parent()) : GroupState{}; }
+
+// First object from `go` up that has an active component implementing T.
+template <typename T>
+GameObject* Bubble(GameObject* go) {
+  for (; go; go = go->parent())
+    for (auto& c : go->components())
+      if (c->isActiveAndEnabled() && dynamic_cast<T*>(c.get())) return go;
+  return nullptr;
+}
+
+// Calls fn on each active component of go implementing T; survives callbacks that add,
+// remove or destroy components.
+template <typename T, typename Fn>
+void Deliver(GameObject* go, Fn&& fn) {
+  if (!go) return;
+  std::vector<Handle<Component>> targets;
+  for (auto& c : go->components())
+    if (dynamic_cast<T*>(c.get())) targets.emplace_back(c.get());
+  for (auto& h : targets) {
+    Component* c = h.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    fn(*dynamic_cast<T*>(c));
+  }
+}
+
+}  // namespace
+
+GameObject* UiSystem::HitTree(const GameObject& go, const WidgetFrame& parent, GroupState gs, Vec2 p) const {
+  if (!go.activeSelf()) return nullptr;
+  const WidgetFrame f = ChildFrame(go, parent);
+  gs = gs.Apply(go);
+  const auto& kids = go.children();
+  for (size_t i = kids.size(); i-- > 0;)
+    if (GameObject* hit = HitTree(*kids[i], f, gs, p)) return hit;
+  if (!gs.blocksRaycasts) return nullptr;
+  bool inside = false, local = false;
+  Vec2 lp;
+  for (auto& c : go.components()) {
+    auto* g = dynamic_cast<const Graphic*>(c.get());
+    if (!g || !g->raycastTarget || !g->enabled()) continue;
+    if (!local) { lp = f.ToLocal(p); local = true; }
+    if (g->HitLocal(lp, f.rect)) { inside = true; break; }
+  }
+  return inside ? const_cast<GameObject*>(&go) : nullptr;
+}
+
+GameObject* UiSystem::HitTest(Vec2 screen) const {
+  auto list = SortedCanvases();
+  for (size_t i = list.size(); i-- > 0;) {
+    const GameObject& root = *list[i]->gameObject();
+    if (GameObject* hit = HitTree(root, ParentFrameOf(root), ParentGroupOf(root), screen)) return hit;
+  }
+  return nullptr;
+}
+
+bool UiSystem::PointerOverWidget() const { return HitTest(Input::mousePosition()) != nullptr; }
+
+void UiSystem::PointerDown(Vec2 p) {
+  GameObject* hit = HitTest(p);
+  pressBeganOnWidget_ = hit != nullptr;
+  pressTarget_.reset();
+  clickTarget_.reset();
+  if (!hit) return;
+  Handle<GameObject> hitH(hit);
+  GameObject* down = Bubble<IPointerDownHandler>(hit);
+  GameObject* click = Bubble<IPointerClickHandler>(hit);
+  pressTarget_ = Handle<GameObject>(down ? down : click);
+  clickTarget_ = Handle<GameObject>(click);
+  Deliver<IPointerDownHandler>(down, [p](IPointerDownHandler& h) { h.OnPointerDown(p); });
+}
+
+void UiSystem::PointerUp(Vec2 p) {
+  Handle<GameObject> target = pressTarget_, click = clickTarget_;
+  pressTarget_.reset();
+  clickTarget_.reset();
+  if (GameObject* t = target.get()) Deliver<IPointerUpHandler>(Bubble<IPointerUpHandler>(t), [p](IPointerUpHandler& h) { h.OnPointerUp(p); });
+  GameObject* c = click.get();
+  if (!c || !c->activeInHierarchy()) return;
+  // Fires only when the release is still over the object that took the press.
+  GameObject* hit = HitTest(p);
+  if (hit && Bubble<IPointerClickHandler>(hit) == c)
+    Deliver<IPointerClickHandler>(c, [p](IPointerClickHandler& h) { h.OnPointerClick(p); });
+}
+
+void UiSystem::FrameBegin() {
+  const bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0);
+  if (!down && !up) return;
+  const Vec2 pos = Input::mousePosition();
+  if (down && up && Input::GetMouseButton(0)) {
+    // Released, then pressed again within one frame.
+    PointerUp(pos);
+    PointerDown(pos);
+    return;
+  }
+  if (down) PointerDown(pos);
+  if (up) PointerUp(pos);
+}
+
+void UiSystem::BeforeSceneClear() {
+  pressTarget_.reset();
+  clickTarget_.reset();
+  pressBeganOnWidget_ = false;
+}
+
+std::optional<Vec2> UiSystem::LocateWidget(const std::string& path) const {
+  if (!Runtime::Exists()) return std::nullopt;
+  GameObject* go = CurrentScene().Find(path);
+  if (!go || !go->activeInHierarchy()) return std::nullopt;
+  const UiCanvas* canvas = go->GetComponentInParent<UiCanvas>();
+  if (!canvas || !canvas->isActiveAndEnabled()) return std::nullopt;
+  if (GroupState::Of(*go).alpha <= 0.002f) return std::nullopt;
+  return FrameOf(*go).Center();
+}
+
+void UiSystem::DrawTree(GameObject& go, const WidgetFrame& parent, GroupState gs, UiDrawContext& ctx) {
+  if (!go.activeSelf()) return;
+  const WidgetFrame f = ChildFrame(go, parent);
+  gs = gs.Apply(go);
+  if (gs.alpha <= 0.002f) return;  // faded out: nothing below shows
+  ctx.alpha = gs.alpha;
+  for (size_t i = 0; i < go.components().size(); ++i) {
+    auto* g = dynamic_cast<Graphic*>(go.components()[i].get());
+    if (!g || !g->enabled()) continue;
+    g->DrawWidget(ctx, f);
+    ++drawn_;
+  }
+  for (size_t i = 0; i < go.children().size(); ++i) DrawTree(*go.children()[i], f, gs, ctx);
+}
+
+void UiSystem::Draw(Canvas& canvas, const Affine2& screenToCanvas, float ppl) {
+  drawn_ = 0;
+  const Affine2 savedXf = canvas.Transform();
+  const float savedOpacity = canvas.Opacity();
+  UiDrawContext ctx{canvas, screenToCanvas, ppl, 1, Runtime::Exists() ? static_cast<float>(Time::unscaledTime()) : 0};
+  for (UiCanvas* c : SortedCanvases()) {
+    GameObject& root = *c->gameObject();
+    DrawTree(root, ParentFrameOf(root), ParentGroupOf(root), ctx);
+  }
+  canvas.SetTransform(savedXf);
+  canvas.SetOpacity(savedOpacity);
+}
+
+void UiSystem::DrawOverlay(Canvas& canvas, float k) {
+  // On entry the transform puts the logical screen's top-left at the origin, y down.
+  Affine2 s2c = canvas.Transform() * Affine2{k, 0, 0, -k, 0, static_cast<float>(Screen::height()) * k};
+  Draw(canvas, s2c, k);
+}
+
+void InstallUiScriptHooks() {
+  InputScript::locateWidget = [](const std::string& path) -> std::optional<Vec2> {
+    if (!Runtime::Exists()) return std::nullopt;
+    return UiSystem::Get().LocateWidget(path);
+  };
+}
+
+}  // namespace eng

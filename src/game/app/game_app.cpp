@@ -1,0 +1,149 @@
+#include "game/app/game_app.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/audio/audio.hpp"
+#include "engine/audio/sdl_mixer_backend.hpp"
+#include "engine/content/prefab.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/platform/sdl_window_platform.hpp"
+#include "engine/platform/software_platform.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/storage/data_dir.hpp"
+#include "engine/storage/kv_store.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/assets.hpp"
+#include "game/content/game_types.hpp"
+#include "game/level/game_controller.hpp"
+#include "game/progress/prefs.hpp"
+#include "game/scenes/main_scene.hpp"
+#include "game/state_dump.hpp"
+
+namespace game {
+
+bool ParseLevelArg(const std::string& s, int& mode, int& number) {
+  auto colon = s.find(':');
+  if (colon == std::string::npos) return false;
+  std::string m = s.substr(0, colon), n = s.substr(colon + 1);
+  static const char* names[] = {"normal", "challenge", "special", "coin"};
+  mode = -1;
+  for (int i = 0; i < 4; ++i)
+    if (m == names[i]) mode = i;
+  if (mode < 0 || n.empty() || n.size() > 4) return false;
+  for (char c : n)
+    if (c < '0' || c > '9') return false;
+  number = std::stoi(n);
+  return number >= 1;
+}
+
+std::string SeedPrefs(const std::string& text) {
+  eng::Json j = eng::Json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return "expected a JSON object of keys and values";
+  auto& s = Prefs();
+  for (auto& [k, v] : j.items()) {
+    bool ok = false;
+    if (v.is_number_integer()) {
+      long long x = v.get<long long>();
+      if (x < INT32_MIN || x > INT32_MAX) return "value of '" + k + "' is out of range";
+      ok = s.SetInt(k, static_cast<int32_t>(x));
+    } else if (v.is_number_float()) {
+      ok = s.SetFloat(k, v.get<float>());
+    } else if (v.is_string()) {
+      ok = s.SetString(k, v.get<std::string>());
+    } else {
+      return "value of '" + k + "' must be an integer, a number or a text";
+    }
+    if (!ok) return "cannot store '" + k + "'";
+  }
+  return {};
+}
+
+namespace {
+bool ParseSize(const std::string& s, int& w, int& h) {
+  return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
+}
+}  // namespace
+
+int RunGame(const GameOptions& o) {
+  spdlog::set_level(o.quiet ? spdlog::level::warn : spdlog::level::info);
+  eng::AppOptions ao = o.app;
+  if (!o.windowSize.empty() && !ParseSize(o.windowSize, ao.windowWidth, ao.windowHeight)) {
+    eng::log::Error("--size must be WxH, e.g. 540x960");
+    return 2;
+  }
+  int levelMode = 0, levelNumber = 0;
+  if (!o.level.empty() && !ParseLevelArg(o.level, levelMode, levelNumber)) {
+    eng::log::Error("--level must be mode:number, e.g. normal:3 (modes: normal, challenge, special, coin)");
+    return 2;
+  }
+  if (!o.assetDir.empty()) SetAssetDir(o.assetDir);
+
+  eng::App app(ao);
+
+  // The player's store: every write lands on disk at once.
+  std::filesystem::path dataDir = ao.dataDir.empty() ? eng::DefaultDataDir("slate-fable") : std::filesystem::path(ao.dataDir);
+  eng::KeyValueStore store = dataDir.empty() ? eng::KeyValueStore::InMemory()
+                                             : eng::KeyValueStore::Open(eng::ProfileStoreFile(dataDir, "profile"));
+  SetPrefs(&store);
+  if (!o.prefsFile.empty()) {
+    std::ifstream f(o.prefsFile);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (!f) {
+      eng::log::Error("cannot read --prefs file {}", o.prefsFile);
+      SetPrefs(nullptr);
+      return 2;
+    }
+    if (auto e = SeedPrefs(ss.str()); !e.empty()) {
+      eng::log::Error("--prefs {}: {}", o.prefsFile, e);
+      SetPrefs(nullptr);
+      return 2;
+    }
+  }
+
+  if (!ao.headless && ao.audio) eng::Audio::Install(eng::MakeSdlMixerBackendOrSilent());
+
+  // Subsystems in frame order: input first, then the widgets that read it.
+  auto& rt = app.runtime();
+  eng::Input::Get();
+  eng::UiSystem::Get();
+  eng::PhysicsWorld::Get();
+  eng::RenderSystem::Get();
+  if (!ao.headless) app.SetPlatform(std::make_unique<eng::SdlWindowPlatform>(ao));
+  else if (!ao.screenshot.empty()) app.SetPlatform(std::make_unique<eng::SoftwarePlatform>(ao.windowWidth, ao.windowHeight));
+
+  RegisterGameTypes();
+  BuildMainScene(rt.scene);
+  eng::InstallCameraConversions();
+  eng::InstallUiScriptHooks();
+
+  eng::InputScript script;
+  if (!ao.inputScript.empty()) {
+    if (auto e = script.LoadFile(ao.inputScript); !e.empty()) {
+      eng::log::Error("{}", e);
+      SetPrefs(nullptr);
+      return 2;
+    }
+    script.Attach(eng::Input::Get());
+  }
+
+  StartLevel(static_cast<GameMode>(levelMode), o.level.empty() ? 1 : levelNumber);
+
+  int code = app.Run([&] {
+    if (!ao.dumpState.empty()) {
+      std::ofstream out(ao.dumpState, std::ios::binary);
+      out << DumpState(rt).dump(1) << '\n';
+      if (!out) eng::log::Error("cannot write {}", ao.dumpState);
+    }
+  });
+  store.Flush();
+  SetPrefs(nullptr);
+  eng::Audio::Install(nullptr);
+  return code;
+}
+
+}  // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+#include "engine/app/app.hpp"
+
+namespace game {
+
+struct GameOptions {
+  eng::AppOptions app;
+  std::string level;       // "normal:3"
+  std::string prefsFile;
+  std::string assetDir;
+  std::string windowSize;  // "540x960"
+  bool quiet = false;
+};
+
+// Parses "mode:number"; false on anything else.
+bool ParseLevelArg(const std::string& s, int& mode, int& number);
+// Seeds the store from a JSON object (integers, floats and texts); returns an error or "".
+std::string SeedPrefs(const std::string& jsonText);
+
+int RunGame(const GameOptions& o);
+
+}  // namespace game

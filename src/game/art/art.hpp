@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace eng {
+class Canvas;
+}
+
+namespace game::art {
+
+// Registers every sprite and mesh of the game with eng::ArtRegistry (idempotent).
+void RegisterArt();
+// The names RegisterArt registers.
+const std::vector<std::string>& ArtNames();
+
+// Ground and wall fills for level outlines, in the canvas's current (local) units.
+void DrawWoodPolygon(eng::Canvas& canvas, std::span<const eng::Vec2> outline, uint64_t seed);
+void DrawStonePolygon(eng::Canvas& canvas, std::span<const eng::Vec2> outline, uint64_t seed);
+
+// The colour of the player's cutting line.
+eng::Color SwipeLineColor();
+
+}  // namespace game::art

@@ -1,0 +1,37 @@
+#pragma once
+// The art functions RegisterArt hands to the registry. Internal to game/art.
+#include "engine/render/art_registry.hpp"
+
+namespace eng {
+class Canvas;
+}
+
+namespace game::art {
+
+void DrawBall(eng::Canvas& c, const eng::ArtParams& p);
+void DrawBallShine(eng::Canvas& c, const eng::ArtParams& p);
+void DrawPin(eng::Canvas& c, const eng::ArtParams& p);
+
+void DrawRopeLink(eng::Canvas& c, const eng::ArtParams& p);
+void DrawRopeAnchor(eng::Canvas& c, const eng::ArtParams& p);
+void DrawRopeHanger(eng::Canvas& c, const eng::ArtParams& p);
+void DrawHook(eng::Canvas& c, const eng::ArtParams& p);
+void DrawHookWheel(eng::Canvas& c, const eng::ArtParams& p);
+void DrawBubble(eng::Canvas& c, const eng::ArtParams& p);
+
+void DrawWoodBox(eng::Canvas& c, const eng::ArtParams& p);
+void DrawPlatform(eng::Canvas& c, const eng::ArtParams& p);
+
+void DrawBackground(eng::Canvas& c, const eng::ArtParams& p, int chapter);
+void DrawBackgroundPattern(eng::Canvas& c, const eng::ArtParams& p);
+inline constexpr int kBackgroundCount = 12;
+
+void DrawBlade(eng::Canvas& c, const eng::ArtParams& p);
+void DrawSwipeTrail(eng::Canvas& c, const eng::ArtParams& p);
+void DrawPuff(eng::Canvas& c, const eng::ArtParams& p);
+void DrawSpark(eng::Canvas& c, const eng::ArtParams& p);
+void DrawStar(eng::Canvas& c, const eng::ArtParams& p);
+void DrawCoin(eng::Canvas& c, const eng::ArtParams& p);
+void DrawConfetti(eng::Canvas& c, const eng::ArtParams& p);
+
+}  // namespace game::art

@@ -1,0 +1,244 @@
+// Level surfaces: wood and stone fills for outlines, crates and platforms. The fills are
+// tiles rendered once per screen density and repeated, so a large ground costs one
+// textured polygon plus its edges.
+#include <cmath>
+
+#include "game/art/art.hpp"
+#include "game/art/art_fns.hpp"
+#include "game/art/art_kit.hpp"
+
+namespace game::art {
+namespace {
+
+using eng::Affine2;
+
+struct SurfaceStyle {
+  Color outline, topLight, shade;
+};
+
+constexpr float kWoodTileW = 4.0f, kWoodTileH = 1.2f;
+constexpr float kStoneTileW = 1.8f, kStoneTileH = 0.9f;
+
+const Color kWoodLight = Color::Hex(0xD9975A);
+const Color kWoodDark = Color::Hex(0xB06F3C);
+const SurfaceStyle kWood{Color::Hex(0x6B3A1C), Color::Hex(0xFFD08F), Color::Hex(0x7A4322)};
+const SurfaceStyle kStone{Color::Hex(0x3A4563), Color::Hex(0xD4E0F5), Color::Hex(0x4A5676)};
+
+// Horizontal wavy line across the tile, tileable: whole periods over the tile width.
+void Grain(Canvas& c, std::vector<Vec2>& pts, float y, float amp, int periods, float phase, float width, Color col) {
+  pts.clear();
+  for (int i = 0; i <= 48; ++i) {
+    float x = kWoodTileW * static_cast<float>(i) / 48.0f;
+    float a = 2 * eng::kPi * static_cast<float>(periods) * x / kWoodTileW + phase;
+    pts.push_back({x, y + amp * std::sin(a) + amp * 0.35f * std::sin(a * 3 + 1)});
+  }
+  c.StrokePolyline(pts, width, col);
+}
+
+// Wood planks in tile units (x 0..W, y 0..H, +y up): two boards of two browns with grain,
+// seams and a knot.
+void BuildWoodTile(Canvas& c, float d) {
+  c.Clear(kWoodLight);
+  c.SetTransform(Affine2{d, 0, 0, -d, 0, kWoodTileH * d});
+  auto& pts = Scratch(0);
+  const float board = kWoodTileH * 0.5f;
+  for (int row = 0; row < 2; ++row) {
+    const float y0 = board * static_cast<float>(row);
+    if (row == 1) c.FillRect({0, y0}, {kWoodTileW, board}, Mix(kWoodLight, kWoodDark, 0.35f));
+    // The darker brown as a wide soft stripe through the board.
+    pts.clear();
+    for (int i = 0; i <= 32; ++i) {
+      float x = kWoodTileW * static_cast<float>(i) / 32.0f;
+      pts.push_back({x, y0 + board * 0.42f + 0.05f * std::sin(2 * eng::kPi * 2 * x / kWoodTileW + static_cast<float>(row))});
+    }
+    for (int i = 32; i >= 0; --i) {
+      float x = kWoodTileW * static_cast<float>(i) / 32.0f;
+      pts.push_back({x, y0 + board * 0.7f + 0.04f * std::sin(2 * eng::kPi * 3 * x / kWoodTileW + 2.0f * static_cast<float>(row))});
+    }
+    c.FillPolygon(pts, Alpha(kWoodDark, 0.75f));
+    for (int g = 0; g < 4; ++g) {
+      const float gy = y0 + board * (0.15f + 0.22f * static_cast<float>(g));
+      Grain(c, pts, gy, 0.025f, 2 + g % 2, static_cast<float>(g * 2 + row), 0.018f, Alpha(kWood.shade, 0.35f));
+    }
+    Grain(c, pts, y0 + board * 0.82f, 0.02f, 3, static_cast<float>(row), 0.012f, Alpha(Lighter(kWoodLight, 0.4f), 0.5f));
+    // A vertical joint between planks, at a different place per row.
+    const float jx = row == 0 ? kWoodTileW * 0.3f : kWoodTileW * 0.8f;
+    c.FillRect({jx, y0}, {0.035f, board}, Alpha(kWood.outline, 0.6f));
+    c.FillRect({jx + 0.035f, y0}, {0.025f, board}, Alpha(Lighter(kWoodLight, 0.4f), 0.5f));
+    // A knot.
+    const Vec2 k{row == 0 ? kWoodTileW * 0.68f : kWoodTileW * 0.2f, y0 + board * 0.5f};
+    c.FillEllipse(k, {0.14f, 0.07f}, Alpha(kWoodDark, 0.9f));
+    c.StrokeEllipse(k, {0.14f, 0.07f}, 0.02f, Alpha(kWood.shade, 0.7f));
+    c.FillEllipse(k, {0.05f, 0.025f}, Alpha(kWood.shade, 0.8f));
+  }
+  // Seams between boards (on the tile's edge too, so it repeats cleanly).
+  for (float y : {0.0f, board, kWoodTileH}) {
+    c.FillRect({0, y - 0.02f}, {kWoodTileW, 0.04f}, Alpha(kWood.outline, 0.55f));
+    c.FillRect({0, y - 0.045f}, {kWoodTileW, 0.025f}, Alpha(kWood.shade, 0.25f));
+  }
+}
+
+// Stone blocks in running bond with mortar, light top bevels and dark bottoms.
+void BuildStoneTile(Canvas& c, float d) {
+  const Color mortar = Color::Hex(0x4E5A7A);
+  c.Clear(mortar);
+  c.SetTransform(Affine2{d, 0, 0, -d, 0, kStoneTileH * d});
+  const float bw = kStoneTileW * 0.5f, bh = kStoneTileH * 0.5f, gap = 0.045f;
+  for (int row = 0; row < 2; ++row)
+    for (int i = -1; i < 3; ++i) {
+      // Blocks cut by the tile's edge get the same look on both sides.
+      Rng r(static_cast<uint64_t>(row * 2 + ((i % 2) + 2) % 2) + 21);
+      const float x0 = static_cast<float>(i) * bw + (row ? bw * 0.5f : 0);
+      const Vec2 pos{x0 + gap * 0.5f, static_cast<float>(row) * bh + gap * 0.5f}, size{bw - gap, bh - gap};
+      const Color base = Mix(Color::Hex(0x8E9DBD), Color::Hex(0xA5B3D0), r.Next());
+      const float rad = 0.06f;
+      c.FillRoundRect(pos, size, rad, Darker(base, 0.3f));
+      c.FillRoundRect(pos + Vec2{0, 0.03f}, size - Vec2{0, 0.03f}, rad, Paint::Vertical(pos.y + size.y, pos.y, Lighter(base, 0.2f), base));
+      c.FillRoundRect(pos + Vec2{0.03f, 0.05f}, size - Vec2{0.06f, 0.09f}, rad, Alpha(base, 0.9f));
+      for (int k = 0; k < 4; ++k)
+        c.FillCircle({pos.x + r.Range(0.08f, size.x - 0.08f), pos.y + r.Range(0.08f, size.y - 0.08f)}, r.Range(0.015f, 0.03f),
+                     Alpha(Darker(base, 0.3f), 0.5f));
+    }
+}
+
+ImagePtr Tile(bool wood, float ppu, float& density) {
+  density = static_cast<float>(TextureBucket(ppu));
+  const float tw = wood ? kWoodTileW : kStoneTileW, th = wood ? kWoodTileH : kStoneTileH;
+  const int w = std::max(2, static_cast<int>(std::lround(tw * density)));
+  const int h = std::max(2, static_cast<int>(std::lround(th * density)));
+  const float d = static_cast<float>(w) / tw;  // keep the tile an exact period
+  density = d;
+  return CachedImage(KeyHash{}.Add(uint64_t{wood ? 0x700Du : 0x5703u}).h, w, h, [&](Canvas& c) {
+    if (wood) BuildWoodTile(c, d);
+    else BuildStoneTile(c, d);
+  });
+}
+
+Paint TilePaint(const eng::RgbaImage& img, bool wood, float density, uint64_t seed) {
+  const float th = wood ? kWoodTileH : kStoneTileH;
+  Rng r(seed);
+  const float ox = r.Range(0, 1000), oy = std::floor(r.Range(0, 4)) * th * 0.5f;
+  const float k = density;
+  const float sy = static_cast<float>(img.height) / th;
+  return Paint::Texture(img, Affine2{k, 0, 0, -sy, ox * k, oy * sy}, true);
+}
+
+float SignedArea(std::span<const Vec2> pts) {
+  float a = 0;
+  for (size_t i = 0, n = pts.size(); i < n; ++i) a += Vec2::Cross(pts[i], pts[(i + 1) % n]);
+  return a * 0.5f;
+}
+
+// Outline, then a light line just inside every upward-facing edge.
+void Edges(Canvas& c, std::span<const Vec2> pts, const SurfaceStyle& st, float width) {
+  const size_t n = pts.size();
+  const float orient = SignedArea(pts) >= 0 ? 1.0f : -1.0f;  // counter-clockwise: outward = right of travel
+  auto outward = [&](size_t i) {
+    Vec2 d = (pts[(i + 1) % n] - pts[i]).Normalized();
+    return Vec2{d.y, -d.x} * orient;
+  };
+  auto isTop = [&](size_t i) { return outward(i).y > 0.55f; };
+  // Start after a non-top edge so runs do not wrap.
+  size_t start = 0;
+  while (start < n && isTop(start)) ++start;
+  auto& run = Scratch(1);
+  const float inset = width * 1.1f;
+  auto flush = [&]() {
+    if (run.size() >= 2) {
+      c.StrokePolyline(run, width * 0.75f, Alpha(st.topLight, 0.9f));
+    }
+    run.clear();
+  };
+  run.clear();
+  if (start < n) {
+    for (size_t k = 1; k <= n; ++k) {
+      const size_t i = (start + k) % n;
+      if (!isTop(i)) {
+        flush();
+        continue;
+      }
+      const Vec2 in = outward(i) * -inset;
+      Vec2 a = pts[i] + in, b = pts[(i + 1) % n] + in;
+      // Pull the run's ends in so the line stays clear of the side outlines.
+      const Vec2 d = (b - a).Normalized();
+      if (run.empty()) {
+        a += d * inset;
+        run.push_back(a);
+      } else {
+        run.back() = (run.back() + a) * 0.5f;
+      }
+      run.push_back(b);
+      if (!isTop((i + 1) % n)) run.back() -= d * inset;
+    }
+    flush();
+  }
+  c.StrokePolygon(pts, width, st.outline);
+}
+
+void DrawSurface(Canvas& c, std::span<const Vec2> pts, uint64_t seed, bool wood) {
+  if (pts.size() < 3) return;
+  const float ppu = PixelsPerUnit(c);
+  if (!(ppu > 0) || !std::isfinite(ppu)) return;
+  float density = 0;
+  ImagePtr tile = Tile(wood, ppu, density);
+  c.FillPolygon(pts, TilePaint(*tile, wood, density, seed));
+  Edges(c, pts, wood ? kWood : kStone, 0.09f);
+}
+
+}  // namespace
+
+void DrawWoodPolygon(Canvas& c, std::span<const Vec2> outline, uint64_t seed) { DrawSurface(c, outline, seed, true); }
+void DrawStonePolygon(Canvas& c, std::span<const Vec2> outline, uint64_t seed) { DrawSurface(c, outline, seed, false); }
+
+void DrawWoodBox(Canvas& c, const ArtParams& p) {
+  const Vec2 h{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};
+  if (!(h.x > 0 && h.y > 0)) return;
+  const float s = std::min(h.x, h.y), rad = s * 0.22f, edge = std::min(0.08f, s * 0.16f);
+  const float ppu = PixelsPerUnit(c);
+  const Vec2 off = ScreenDir(c, {0.45f, 1}) * (s * 0.12f);
+  c.FillRoundRect(-h + off, h * 2, rad, Paint(Color(0.04f, 0.03f, 0.16f, 0.3f)).Feather(std::max(1.0f, s * 0.15f * ppu)));
+  float density = 0;
+  ImagePtr tile = Tile(true, ppu, density);
+  const Color out = Tinted(kWood.outline, p);
+  c.FillRoundRect(-h, h * 2, rad, TilePaint(*tile, true, density, p.seed), eng::Canvas::Outline{edge, out});
+  if (p.color != Color(1, 1, 1, 1)) c.FillRoundRect(-h, h * 2, rad, Alpha(p.color, 0.35f));
+  // Crate frame: an inner border and a diagonal brace.
+  const float f = std::min(s * 0.22f, 0.16f);
+  const Color frame = Tinted(Mix(kWoodDark, kWood.outline, 0.2f), p);
+  const Vec2 in = h - Vec2{edge + f * 0.5f, edge + f * 0.5f};
+  const Vec2 box[4] = {{-in.x, -in.y}, {in.x, -in.y}, {in.x, in.y}, {-in.x, in.y}};
+  c.StrokePolygon(box, f, Alpha(frame, 0.85f));
+  const Vec2 brace[2] = {{-in.x, -in.y}, {in.x, in.y}};
+  c.StrokePolyline(brace, f * 0.9f, Alpha(frame, 0.85f));
+  const Vec2 topLine[2] = {{-in.x, in.y + f * 0.35f}, {in.x, in.y + f * 0.35f}};
+  c.StrokePolyline(topLine, f * 0.25f, Alpha(kWood.topLight, 0.7f));
+  for (const Vec2& k : box) {
+    c.FillCircle(k, f * 0.28f, Darker(out, 0.2f));
+    c.FillCircle(k + Vec2{-f * 0.08f, f * 0.08f}, f * 0.1f, Color(1, 1, 1, 0.6f));
+  }
+}
+
+void DrawPlatform(Canvas& c, const ArtParams& p) {
+  const Vec2 h{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};
+  if (!(h.x > 0 && h.y > 0)) return;
+  const float s = std::min(h.x, h.y), rad = s * 0.6f, edge = std::min(0.08f, s * 0.25f);
+  const float ppu = PixelsPerUnit(c);
+  const Vec2 off = ScreenDir(c, {0.45f, 1}) * (s * 0.3f);
+  c.FillRoundRect(-h + off, h * 2, rad, Paint(Color(0.04f, 0.03f, 0.16f, 0.28f)).Feather(std::max(1.0f, s * 0.35f * ppu)));
+  float density = 0;
+  ImagePtr tile = Tile(true, ppu, density);
+  const Color out = Tinted(kWood.outline, p);
+  c.FillRoundRect(-h, h * 2, rad, TilePaint(*tile, true, density, p.seed), eng::Canvas::Outline{edge, out});
+  if (p.color != Color(1, 1, 1, 1)) c.FillRoundRect(-h, h * 2, rad, Alpha(p.color, 0.35f));
+  const float lw = std::min(edge * 0.8f, s * 0.2f);
+  const Vec2 top[2] = {{-h.x + rad, h.y - edge - lw * 0.7f}, {h.x - rad, h.y - edge - lw * 0.7f}};
+  c.StrokePolyline(top, lw, Alpha(kWood.topLight, 0.9f));
+  c.FillRoundRect({-h.x + edge, -h.y + edge}, {2 * (h.x - edge), s * 0.35f}, rad * 0.5f, Alpha(kWood.shade, 0.35f));
+  for (float sx : {-1.0f, 1.0f}) {
+    const Vec2 b{sx * (h.x - std::max(rad, s * 0.9f)), 0};
+    c.FillCircle(b, s * 0.26f, Paint::Radial(b + Vec2{-s * 0.08f, s * 0.08f}, s * 0.3f, Color::Hex(0xE6ECF8), Color::Hex(0x7D88A6)),
+                 eng::Canvas::Outline{s * 0.07f, Color::Hex(0x3A4563)});
+  }
+}
+
+}  // namespace game::art

@@ -1,0 +1,209 @@
+#include "game/level/game_controller.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/storage/kv_store.hpp"
+#include "engine/time/time.hpp"
+#include "game/feedback/effect_manager.hpp"
+#include "game/feedback/sound_manager.hpp"
+#include "game/flow/controller.hpp"
+#include "game/physics/slice_controller.hpp"
+#include "game/progress/pref_info.hpp"
+#include "game/progress/prefs.hpp"
+#include "game/feedback/background_manager.hpp"
+#include "game/services/ads/master_control.hpp"
+#include "game/services/cloud/server.hpp"
+#include "game/ui/menus/home_controller.hpp"
+#include "game/ui/ingame/game_ui.hpp"
+
+namespace game {
+
+using eng::GameObject;
+
+const eng::ComponentType& GameController::Type() {
+  static eng::ComponentType& t = eng::Describe<GameController>("GameController")
+                                     .Field("levelHolder", &GameController::levelHolder)
+                                     .Field("ui", &GameController::ui)
+                                     .Field("sliceController", &GameController::sliceController)
+                                     .Field("currentLevel", &GameController::currentLevel)
+                                     .Field("totalCoin", &GameController::totalCoin)
+                                     .Field("isWon", &GameController::isWon)
+                                     .Field("isWaiting", &GameController::isWaiting)
+                                     .Field("isReplaying", &GameController::isReplaying)
+                                     .Field("star", &GameController::star)
+                                     .Field("outcome", &GameController::outcome)
+                                     .Field("panelTime", &GameController::panelTime)
+                                     .type();
+  return t;
+}
+
+void GameController::Awake() {
+  Instance = this;
+  if (auto* cam = eng::Camera::main())
+    if (auto* p = cam->transform()->parent()) camTransform = p->gameObject();
+  gameObject()->SetActive(false);
+}
+
+void GameController::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void GameController::SetUp(LevelDataPtr levelData) {
+  selectedLevelData = levelData;
+  currentLevel = levelData->level;
+  if (camTransform) camTransform->transform().SetLocalPosition({0, 0, 0});
+  BackGroundManager::Set(currentLevel, levelData->mode);
+  isWaiting = false;
+  isWon = false;
+  outcome = "playing";
+  panelTime = -1;
+  setUpFailed = false;
+  try {
+    levelHolder->SetUp(this, levelData);
+  } catch (const std::exception& e) {
+    // A level that cannot be built leaves play; the game goes on.
+    eng::log::Error("level {} {} cannot be set up: {}", ModeName(levelData->mode), levelData->level, e.what());
+    setUpFailed = true;
+    outcome = "failed";
+    if (Controller::Instance) Controller::Instance->GameToLevel();
+    return;
+  }
+  levelMap = levelHolder->selectedLevelMap;
+  if (ui) ui->SetUp(levelData);
+  if (sliceController) sliceController->Active();
+  if (auto* s = SoundManager::Instance)
+    if (s->MusicVolume() != 0) s->SetMusicVolume(0.5f);
+  for (GameMode m : {GameMode::Challenge, GameMode::Special}) {
+    if (levelData->mode == m && PrefInfo::IsFirstOpen(*levelData)) {
+      PrefInfo::SetFirstOpen(*levelData);
+      Server::SetUserPass(levelData->level, levelData->mode, 0);
+    }
+  }
+}
+
+void GameController::Clean() {
+  if (levelHolder) levelHolder->Clean();
+  if (ui) ui->Clean();
+}
+
+void GameController::Show() {
+  if (!gameObject()->activeSelf()) gameObject()->SetActive(true);
+}
+
+void GameController::OnFinished(LevelMap*, int totalStar, bool) {
+  if (isWon) return;
+  isWon = true;
+  if (sliceController) sliceController->Deactive();
+  WinGame(totalStar);
+}
+
+void GameController::WinGame(int totalStar) {
+  star = totalStar;
+  isClicked = false;
+  outcome = "won";
+  StartCoroutine(WinSequence());
+}
+
+void GameController::GameOver() {
+  if (isWon) return;
+  isWon = true;
+  outcome = "lost";
+  StartCoroutine(GameOverSequence());
+}
+
+eng::Routine GameController::WinSequence() {
+  float left = 0.8f;
+  while (left > 0) {
+    co_await eng::Wait::NextFrame();
+    if (!isWaiting) left -= eng::Time::deltaTime();
+  }
+  isWaiting = false;
+  co_await eng::Wait::Seconds(0.4f);
+  if (auto* fx = EffectManager::Instance) fx->FireWork();
+  if (auto* s = SoundManager::Instance) {
+    s->PlayFirework();
+    if (selectedLevelData->mode == GameMode::Normal) s->WinGame();
+    else s->PlaySFX(s->winBonusLevel, 1.0f);
+  }
+  co_await eng::Wait::Seconds(0.8f);
+  DisplayWinGame();
+}
+
+eng::Routine GameController::GameOverSequence() {
+  float left = 1.4f;
+  while (left > 0) {
+    co_await eng::Wait::NextFrame();
+    if (!isWaiting) left -= eng::Time::deltaTime();
+  }
+  MasterControl::ShowInterstitialAd(false);
+  panelTime = eng::Time::time();
+  if (auto* p = GameOverPanel::Instance) {
+    p->gameObject()->SetActive(true);
+    p->SetUp();
+  }
+}
+
+void GameController::DisplayWinGame() {
+  GameMode mode = selectedLevelData->mode;
+  auto& prefs = PrefInfo1::Get();
+  prefs.SaveStateLevel(currentLevel, mode, 2);
+  auto& kv = Prefs();
+  if (mode == GameMode::Normal) kv.SetFloat("PinProgress", kv.GetFloat("PinProgress", 0) + 0.1f);
+  if (prefs.GetStar(currentLevel, mode) == 0) {
+    if (mode == GameMode::Challenge) Server::SetUserPass(currentLevel, mode, 1);
+    if (mode == GameMode::Special) {
+      kv.SetInt("KnockedStar", kv.GetInt("KnockedStar", 0) + 9);
+      Server::SetUserPass(currentLevel, mode, 1);
+    }
+    prefs.IncreaseLevelFinished(mode);
+    std::string key = std::string("KnockedPin") + PrefInfo1::ModeSuffix(mode);
+    int pinsOfLevel = levelHolder && levelHolder->selectedLevelMap ? levelHolder->selectedLevelMap->requirePin : 0;
+    kv.SetInt(key, kv.GetInt(key, 0) + pinsOfLevel);
+  }
+  MasterControl::ShowInterstitialAd(false);
+  prefs.SetCurrentLevel(currentLevel, mode);
+  panelTime = eng::Time::time();
+  if (auto* panel = WinGamePanel::Instance) {
+    panel->gameObject()->SetActive(true);
+    if (auto* c = Controller::Instance) c->ShowTopUI(true);
+    panel->Active();
+  }
+}
+
+void GameController::SwitchInPlace(LevelDataPtr levelData) {
+  currentLevel = levelData->level;
+  try {
+    HomeController::HideTop();
+    if (!levelHolder) throw LevelLoadError("no level generator");
+    levelHolder->listLevel = levelHolder->mapholder[static_cast<size_t>(levelData->mode)];
+    GameObject* holder = levelHolder->listLevel.get();
+    GameObject* mapObj = holder ? holder->GetChild(levelData->level - 1) : nullptr;
+    LevelMap* map = mapObj ? mapObj->GetComponent<LevelMap>() : nullptr;
+    if (!map) throw LevelLoadError("no map object for level " + std::to_string(levelData->level));
+    mapObj->SetActive(true);
+    levelMap = map;
+    if (!Controller::Instance) throw LevelLoadError("no application controller");
+    Controller::Instance->ActiveGame(levelData);
+  } catch (const std::exception& e) {
+    eng::log::Error("switching to {} level {} failed: {}", ModeName(levelData->mode), levelData->level, e.what());
+    if (Controller::Instance) Controller::Instance->GameToLevel();
+    return;
+  }
+  canPress = true;
+  isClicked = false;
+}
+
+void GameController::PrePareNextLevel(LevelDataPtr levelData) { SwitchInPlace(std::move(levelData)); }
+void GameController::PrePareCoinLevel(LevelDataPtr levelData) { SwitchInPlace(std::move(levelData)); }
+
+void GameController::ClearLevel() {
+  if (auto* c = Controller::Instance) c->ShowTopUI(true);
+  if (levelMap) levelMap->HideLevel();
+}
+
+void GameController::ResetGame() { isClicked = false; }
+
+void GameController::StopCorou() { StopAllCoroutines(); }
+
+}  // namespace game

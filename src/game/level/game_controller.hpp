@@ -1,0 +1,60 @@
+#pragma once
+#include "engine/core/registry.hpp"
+#include "engine/time/routine.hpp"
+#include "game/level/catalogue.hpp"
+#include "game/level/level_map.hpp"
+
+namespace game {
+
+class SliceController;
+class GameUI;
+
+// Turns a chosen level into a level on screen and carries it to its end.
+class GameController : public eng::Component, public IOnLevelFinished, public ICleanable {
+  SF_COMPONENT(GameController)
+ public:
+  static inline GameController* Instance = nullptr;
+  int currentLevel = 0;
+  LevelDataPtr selectedLevelData = MakeLevelData(0, GameMode::Normal);
+  eng::Handle<LevelGenerator> levelHolder;
+  eng::Handle<GameUI> ui;
+  eng::Handle<SliceController> sliceController;
+  eng::Handle<LevelMap> levelMap;
+  eng::Handle<eng::GameObject> camTransform;
+  int totalCoin = 0;
+  bool isWon = false;
+  bool isWaiting = false;
+  bool isReplaying = false;
+  int star = 1;
+  bool canPress = true;
+  bool isClicked = false;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void SetUp(LevelDataPtr levelData);
+  void Clean() override;
+  void Show();
+  void OnFinished(LevelMap* levelMap, int totalStar, bool isSkipped) override;
+  void WinGame(int totalStar);
+  void GameOver();
+  void DisplayWinGame();
+  void PrePareNextLevel(LevelDataPtr levelData);
+  void PrePareCoinLevel(LevelDataPtr levelData);
+  void ClearLevel();
+  void ResetGame();
+  void StopCorou();
+
+  // What a level ended as, for tools and state dumps: "playing", "won" or "lost".
+  std::string outcome;
+  // Game time at which the level-complete or game-over panel was reached (for checks).
+  double panelTime = -1;
+  bool setUpFailed = false;
+
+ private:
+  eng::Routine WinSequence();
+  eng::Routine GameOverSequence();
+  void SwitchInPlace(LevelDataPtr levelData);
+};
+
+}  // namespace game

@@ -1,0 +1,312 @@
+#include "game/level/level_map.hpp"
+
+#include <cstdio>
+
+#include "engine/content/prefab.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/storage/kv_store.hpp"
+#include "engine/time/time.hpp"
+#include "game/assets.hpp"
+#include "game/feedback/sound_manager.hpp"
+#include "game/flow/controller.hpp"
+#include "game/level/game_controller.hpp"
+#include "game/physics/bowling_ball.hpp"
+#include "game/physics/pin.hpp"
+#include "game/progress/prefs.hpp"
+
+namespace game {
+
+using eng::GameObject;
+using eng::Handle;
+
+const eng::ComponentType& LevelMap::Type() {
+  static eng::ComponentType& t = eng::Describe<LevelMap>("LevelMap")
+                                     .Field("tempMap", &LevelMap::tempMap)
+                                     .Field("dynamicObj", &LevelMap::dynamicObj)
+                                     .Field("requirePin", &LevelMap::requirePin, 0, 10000)
+                                     .Field("totalBall", &LevelMap::totalBall, 0, 10000)
+                                     .Field("levelSub", &LevelMap::levelSub)
+                                     .Field("isTut", &LevelMap::isTut)
+                                     .Field("file", &LevelMap::file)
+                                     .type();
+  return t;
+}
+
+std::string LevelFilePath(GameMode mode, int level) {
+  static const char* dirs[] = {"normal", "challenge", "special", "coin"};
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "levels/%s/%03d.json", dirs[static_cast<int>(mode)], level);
+  return buf;
+}
+
+void LevelMap::EnsureContent() {
+  GameObject* self = gameObject();
+  if (self->childCount() > 0 || file.empty()) return;
+  std::string path = AssetPath(file);
+  auto& scene = eng::CurrentScene();
+  // Loaded under an inactive holder so nothing in the template wakes up.
+  GameObject* holder = scene.CreateObject("loading");
+  holder->SetActive(false);
+  auto res = eng::LoadPrefabFile(path, holder, scene);
+  if (!res.root) {
+    scene.DestroyImmediate(holder);
+    throw LevelLoadError(res.error.empty() ? "cannot load " + path : res.error);
+  }
+  GameObject* root = res.root;
+  // The file's root stands for this map object: its map values come over, its children move in.
+  if (auto* src = root->GetComponent<LevelMap>()) {
+    eng::RefMap remap = [root, src, self, this](eng::Object* o) -> eng::Object* {
+      if (o == root) return self;
+      if (o == src) return this;
+      return o;
+    };
+    std::string keepFile = file;
+    for (const eng::FieldInfo* f : Type().AllFields()) f->copy(*src, *this, remap);
+    file = keepFile;
+  }
+  if (GameObject* tmpl = root->GetChild(0)) tmpl->SetActive(false);
+  while (root->childCount() > 0) root->GetChild(0)->SetParent(self, false);
+  scene.DestroyImmediate(holder);
+}
+
+void LevelMap::FindTemplate(bool countBalls) {
+  GameObject* tmpl = gameObject()->GetChild(0);
+  if (!tmpl) throw LevelLoadError("level map '" + gameObject()->name() + "' has no template");
+  tempMap = tmpl;
+  tmpl->SetActive(false);
+  if (GameObject* dyn = tmpl->Find("Dynamic")) {
+    dynamicObj = dyn;
+    dyn->SetActive(false);
+    if (countBalls) totalBall = static_cast<int>(dyn->GetComponentsInChildren<BowlingBall>(true).size());
+  }
+}
+
+void LevelMap::Init() {
+  if (isInit) return;
+  EnsureContent();
+  if (!tempMap) FindTemplate(true);
+  GameObject* tmpl = tempMap.get();
+  GameObject* stat = tmpl->Find("Static");
+  if (!stat) throw LevelLoadError("level '" + gameObject()->name() + "' has no Static group");
+  auto templatePins = stat->GetComponentsInChildren<Pin>(true);
+  requirePin = static_cast<int>(templatePins.size());
+  GameObject* tut = gameObject()->Find("Tut");
+  tutHolder = tut;
+  if (!tmpl->Find("Dynamic")) {
+    GameObject* dyn = eng::CurrentScene().CreateObject("Dynamic", tmpl);
+    dyn->SetSiblingIndex(0);
+    dynamicObj = dyn;
+  }
+  if (Prefs().GetInt("PinNumber", 1) == 1) {
+    // Nearest to (-5, 10) first; equal distances keep their authored order.
+    const eng::Vec2 from{-5, 10};
+    auto dist = [&](Pin* p) { return (p->transform()->localPosition().xy() - from).Length(); };
+    auto& v = templatePins;
+    for (size_t i = 0; i + 1 < v.size(); ++i)
+      for (size_t j = 0; j + 1 < v.size() - i; ++j)
+        if (dist(v[j]) > dist(v[j + 1])) std::swap(v[j], v[j + 1]);
+    for (size_t i = 0; i < v.size(); ++i) v[i]->SetText(static_cast<int>(i) + 1);
+  }
+  isInit = true;
+}
+
+void LevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
+  levelData = std::move(data);
+  listenner = l;
+  Clean();
+  Init();
+  Attach(tempMap.get());
+  pins.clear();
+  if (GameObject* stat = content ? content->Find("Static") : nullptr)
+    for (Pin* p : stat->GetComponentsInChildren<Pin>(true)) pins.emplace_back(p);
+  currentPin = 0;
+  currentDeadBall = 0;
+  Active();
+}
+
+void LevelMap::Attach(GameObject*) {
+  if (!tempMap) FindTemplate(false);
+  auto& scene = eng::CurrentScene();
+  GameObject* copy = scene.Instantiate(*tempMap, gameObject());
+  copy->SetName("map" + std::to_string(t));
+  ++t;
+  content = copy;
+  dynamicContent = copy->GetChild(0);
+  if (dynamicContent) dynamicContent->SetActive(true);
+  copy->SetActive(true);
+  isAttached = true;
+  cleaning = false;
+}
+
+void LevelMap::Check() {
+  currentPin += 1;
+  PlayPinKnockSFX();
+  if (currentPin >= requirePin) {
+    totalEarnedStar = 3;
+    Finish();
+  }
+}
+
+void LevelMap::CheckBallFalling(BowlingBall*) {
+  currentDeadBall += 1;
+  if (currentDeadBall >= totalBall && GameController::Instance) GameController::Instance->GameOver();
+}
+
+void LevelMap::Finish() {
+  if (listenner) listenner->OnFinished(this, totalEarnedStar, false);
+}
+
+void LevelMap::PlayPinKnockSFX() {
+  if (!canPlayPinKnocSFX) return;
+  canPlayPinKnocSFX = false;
+  if (auto* s = SoundManager::Instance) s->PlayRandomSFX(s->pinKnockSFXs, 1.0f);
+  Invoke([this] { ResetPinKnockSFX(); }, 1.0f);
+}
+
+void LevelMap::ResetPinKnockSFX() { canPlayPinKnocSFX = true; }
+
+eng::Routine LevelMap::ActivationPause() {
+  eng::Time::SetTimeScale(0);
+  co_await eng::Wait::RealSeconds(LEVEL_WAIT_TIME);
+  eng::Time::SetTimeScale(1);
+}
+
+void LevelMap::Active() {
+  gameObject()->SetActive(true);
+  StartCoroutine(ActivationPause());
+}
+
+void LevelMap::Deactive() { gameObject()->SetActive(false); }
+
+namespace {
+void DestroyLive(Handle<GameObject>& h) {
+  if (GameObject* g = h.get()) {
+    // Out of play at once; gone at the end of the frame.
+    g->SetActive(false);
+    eng::CurrentScene().Destroy(g);
+  }
+}
+}  // namespace
+
+void LevelMap::HideLevel() {
+  DestroyLive(content);
+  gameObject()->SetActive(false);
+}
+
+void LevelMap::Clean() {
+  DestroyLive(content);
+  DestroyLive(dynamicContent);
+  if (cloneMap) {
+    DestroyLive(cloneMap);
+    cloneMap.reset();
+  }
+  cleaning = true;
+  isAttached = false;
+}
+
+void LevelMap::OnClean() { cleaning = true; }
+
+void LevelMap::MakeClone() {
+  DestroyLive(cloneMap);
+  DestroyLive(cloneDynamicObj);
+  auto& scene = eng::CurrentScene();
+  if (content) {
+    GameObject* c = scene.Instantiate(*content, gameObject());
+    c->SetActive(false);
+    cloneMap = c;
+  }
+  if (dynamicContent) {
+    GameObject* d = scene.Instantiate(*dynamicContent, gameObject());
+    d->SetActive(false);
+    cloneDynamicObj = d;
+  }
+}
+
+bool LevelMap::ReverseStep() {
+  DestroyLive(content);
+  DestroyLive(dynamicContent);
+  if (!cloneMap) return false;
+  content = cloneMap;
+  content->SetName("REVERSE MAP ");
+  content->SetActive(true);
+  dynamicContent = cloneDynamicObj;
+  if (dynamicContent) {
+    dynamicContent->SetName("REVERSE DYNAMIC ");
+    dynamicContent->SetActive(true);
+  }
+  cloneMap.reset();
+  cloneDynamicObj.reset();
+  StartCoroutine(ActivationPause());
+  return true;
+}
+
+// ---------------- LevelGenerator ----------------
+
+const eng::ComponentType& LevelGenerator::Type() {
+  static eng::ComponentType& t = eng::Describe<LevelGenerator>("LevelGenerator").type();
+  return t;
+}
+
+void LevelGenerator::Awake() { Instance = this; }
+void LevelGenerator::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void LevelGenerator::Init() {
+  if (isInit) return;
+  levelMaps.assign(kTotalMode, {});
+  for (int m = 0; m < kTotalMode; ++m) {
+    GameObject* holder = mapholder[static_cast<size_t>(m)].get();
+    int total = Controller::GetTotalLevel(static_cast<GameMode>(m));
+    for (int i = 0; i < total; ++i) {
+      GameObject* child = holder ? holder->GetChild(i) : nullptr;
+      LevelMap* map = child ? child->GetComponent<LevelMap>() : nullptr;
+      if (!map) break;
+      levelMaps[static_cast<size_t>(m)].emplace_back(map);
+    }
+  }
+  isInit = true;
+}
+
+void LevelGenerator::SetUp(IOnLevelFinished* l, LevelDataPtr data) {
+  Init();
+  Clean();
+  selectedLevelData = data;
+  listenner = l;
+  auto& list = levelMaps[static_cast<size_t>(data->mode)];
+  size_t idx = static_cast<size_t>(data->level - 1);
+  if (data->level < 1 || idx >= list.size() || !list[idx])
+    throw LevelLoadError(std::string("no level map for ") + ModeName(data->mode) + " level " +
+                         std::to_string(data->level));
+  selectedLevelMap = list[idx];
+  selectedLevelMap->SetUp(data, this);
+  listLevel = mapholder[static_cast<size_t>(data->mode)];
+}
+
+void LevelGenerator::Clean() {
+  if (selectedLevelMap) selectedLevelMap->Deactive();
+}
+
+void LevelGenerator::OnFinished(LevelMap* m, int totalStar, bool) {
+  if (listenner) listenner->OnFinished(m, totalStar, false);
+}
+
+void BuildMapHolders(LevelGenerator& gen, GameObject* parent) {
+  static const char* names[] = {"MapNormal", "MapChallenge", "MapSpecial", "MapCoin"};
+  auto& scene = eng::CurrentScene();
+  for (int m = 0; m < kTotalMode; ++m) {
+    GameObject* holder = scene.CreateObject(names[m], parent);
+    gen.mapholder[static_cast<size_t>(m)] = holder;
+    int total = Controller::GetTotalLevel(static_cast<GameMode>(m));
+    for (int i = 1; i <= total; ++i) {
+      char nm[32];
+      std::snprintf(nm, sizeof nm, "Level%03d", i);
+      GameObject* map = scene.CreateObject(nm, holder);
+      map->SetActive(false);
+      map->AddComponent<LevelMap>()->file = LevelFilePath(static_cast<GameMode>(m), i);
+    }
+  }
+}
+
+}  // namespace game

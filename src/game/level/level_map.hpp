@@ -1,0 +1,127 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/registry.hpp"
+#include "engine/time/routine.hpp"
+#include "game/level/catalogue.hpp"
+
+namespace game {
+
+class LevelMap;
+class Pin;
+class BowlingBall;
+
+class IOnLevelFinished {
+ public:
+  virtual ~IOnLevelFinished() = default;
+  virtual void OnFinished(LevelMap* levelMap, int totalStar, bool isSkipped) = 0;
+};
+
+class ICleanable {
+ public:
+  virtual ~ICleanable() = default;
+  virtual void Clean() = 0;
+};
+
+constexpr float LEVEL_WAIT_TIME = 0.2f;
+
+// One level: an untouched template of its content, a fresh live copy per play, and the
+// counts of knocked pins and lost balls.
+class LevelMap : public eng::Component, public ICleanable {
+  SF_COMPONENT(LevelMap)
+ public:
+  LevelDataPtr levelData;
+  eng::Handle<eng::GameObject> tempMap;
+  eng::Handle<eng::GameObject> dynamicObj;
+  eng::Handle<eng::GameObject> content;
+  eng::Handle<eng::GameObject> dynamicContent;
+  eng::Handle<eng::GameObject> cloneMap;
+  eng::Handle<eng::GameObject> cloneDynamicObj;
+  int requirePin = 3;
+  int currentPin = 0;
+  int totalBall = 0;
+  bool isInit = false;
+  int totalEarnedStar = 0;
+  std::string levelSub;
+  bool isTut = false;
+  std::vector<eng::Handle<Pin>> pins;
+  // Where the level's content is read from on first set-up (relative to the assets folder).
+  std::string file;
+
+  // In slot order; the mode variants override SetUp, Init, Check and CheckBallFalling.
+  void Clean() override;
+  virtual void SetUp(LevelDataPtr levelData, IOnLevelFinished* listenner);
+  virtual void Init();
+  virtual void Attach(eng::GameObject* content);
+  virtual void CheckBallFalling(BowlingBall* ball);
+  virtual void Check();
+  // Only the hard-challenge maps count balls passing into the next round.
+  virtual void CheckBallArrive() {}
+
+  void Finish();
+  void PlayPinKnockSFX();
+  void ResetPinKnockSFX();
+  void Active();
+  void Deactive();
+  void HideLevel();
+  void OnClean();
+  void MakeClone();
+  bool ReverseStep();
+
+  int deadBalls() const { return currentDeadBall; }
+  bool attached() const { return isAttached; }
+  int copiesMade() const { return t; }
+  // Reads the level file into this map object the first time; throws LevelLoadError.
+  void EnsureContent();
+
+ protected:
+  int currentDeadBall = 0;
+  IOnLevelFinished* listenner = nullptr;
+  eng::Handle<eng::GameObject> tutHolder;
+  void FindTemplate(bool countBalls);
+  eng::Routine ActivationPause();
+
+ private:
+  bool isAttached = false;
+  int t = 0;
+  bool canPlayPinKnocSFX = true;
+  bool cleaning = false;
+};
+
+struct LevelLoadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Owns the level maps of all modes and sets up the one that belongs to a level.
+class LevelGenerator : public eng::Component, public IOnLevelFinished, public ICleanable {
+  SF_COMPONENT(LevelGenerator)
+ public:
+  static inline LevelGenerator* Instance = nullptr;
+  std::array<eng::Handle<eng::GameObject>, kTotalMode> mapholder;
+  std::vector<std::vector<eng::Handle<LevelMap>>> levelMaps;
+  eng::Handle<eng::GameObject> listLevel;
+  eng::Handle<LevelMap> selectedLevelMap;
+  LevelDataPtr selectedLevelData;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Init();
+  void SetUp(IOnLevelFinished* listenner, LevelDataPtr levelData);
+  void Clean() override;
+  void OnFinished(LevelMap* levelMap, int totalStar, bool isSkipped) override;
+  eng::GameObject* Holder(GameMode m) const { return mapholder[static_cast<size_t>(m)].get(); }
+
+ private:
+  IOnLevelFinished* listenner = nullptr;
+  bool isInit = false;
+};
+
+// The path of a level's file inside the assets folder: levels/<mode>/<NNN>.json.
+std::string LevelFilePath(GameMode mode, int level);
+// Builds the four map holders with one placeholder map object per level, nothing loaded.
+void BuildMapHolders(LevelGenerator& gen, eng::GameObject* parent);
+
+}  // namespace game

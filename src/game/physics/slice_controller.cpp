@@ -1,0 +1,143 @@
+#include "game/physics/slice_controller.hpp"
+
+#include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/time/time.hpp"
+#include "engine/ui/animator.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/feedback/sound_manager.hpp"
+#include "game/layers.hpp"
+#include "game/physics/rope.hpp"
+
+namespace game {
+
+using eng::Input;
+using eng::Vec2;
+using eng::Vec3;
+
+const eng::ComponentType& SliceController::Type() {
+  static eng::ComponentType& t = eng::Describe<SliceController>("SliceController")
+                                     .Field("pointer", &SliceController::pointer)
+                                     .Field("lr", &SliceController::lr)
+                                     .Field("ani", &SliceController::ani)
+                                     .Field("useInstance", &SliceController::useInstance)
+                                     .Field("canSlice", &SliceController::canSlice)
+                                     .Field("timer", &SliceController::timer)
+                                     .type();
+  return t;
+}
+
+void SliceController::Awake() {
+  if (useInstance) Instance = this;
+  if (mask == 0) mask = kSliceMask;
+}
+
+void SliceController::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+Vec3 SliceController::TouchWorld() const {
+  auto* cam = eng::Camera::main();
+  Vec2 s = Input::mousePosition();
+  return cam ? cam->ScreenToWorldPoint({s.x, s.y, 10}) : Vec3{s.x, s.y, 0};
+}
+
+void SliceController::Active() { gameObject()->SetActive(true); }
+
+void SliceController::Deactive() {
+  if (pointer) pointer->SetActive(false);
+  canSlice = true;
+  gameObject()->SetActive(false);
+}
+
+void SliceController::Update() {
+  if (!canSlice) return;
+  if (ignoringTouch_) {
+    if (Input::GetMouseButtonUp(0) || !Input::GetMouseButton(0)) ignoringTouch_ = false;
+    return;
+  }
+  bool shown = pointer && pointer->activeSelf();
+  if (Input::GetMouseButtonDown(0)) {
+    // A press on a button is the button's, not a swipe.
+    auto* ui = eng::Runtime::Get().FindSub<eng::UiSystem>();
+    ignoringTouch_ = ui && ui->PressBeganOnWidget();
+    if (ignoringTouch_) return;
+    Vec3 p = TouchWorld();
+    if (pointer) pointer->transform().SetPosition(p);
+    from = p;
+    timer = 0.15f;
+  }
+  if (Input::GetMouseButton(0)) {
+    if (timer > 0) {
+      timer -= eng::Time::deltaTime();
+    } else {
+      if (auto* s = SoundManager::Instance) s->PlayRandomSFX(s->readySliceSFXs, 1);
+      if (pointer) pointer->SetActive(true);
+      shown = pointer && pointer->activeSelf();
+      if (lr) {
+        lr->SetPositionCount(2);
+        lr->SetPosition(0, pointer ? pointer->transform().position() : from);
+      }
+      timer = 100000;
+    }
+    Vec3 p = TouchWorld();
+    if (timer < 10 && (p.xy() - from.xy()).Length() > 0.5f) timer = 0;
+    if (pointer) pointer->transform().SetRight((p - from).xy());
+    if (shown && lr && lr->positionCount() >= 2) lr->SetPosition(1, p);
+  }
+  if (Input::GetMouseButtonUp(0) && shown) {
+    canSlice = false;
+    to = TouchWorld();
+    if (auto* s = SoundManager::Instance) s->PlayRandomSFX(s->sliceSFXs, 1);
+    if (lr) lr->SetPositionCount(0);
+    StartCoroutine(BladeFlight());
+    Vec2 d = (to - from).xy();
+    float len = d.Length();
+    int n = len > 0 ? eng::PhysicsWorld::Get().Raycast(from.xy(), d, len, mask, hits, 10) : 0;
+    for (int i = 0; i < n; ++i) {
+      eng::Collider2D* c = hits[i].collider;
+      if (!c) continue;
+      if (c->gameObject()->CompareTag("Balloon")) {
+        for (auto& comp : c->gameObject()->components())
+          if (auto* b = dynamic_cast<ISliceBurstable*>(comp.get())) b->Explode();
+        continue;
+      }
+      if (auto* rope = c->gameObject()->GetComponentInParent<Rope>()) rope->Slice(c->attachedRigidbody());
+    }
+    if (n > 0) OnSlice();
+  }
+}
+
+eng::Routine SliceController::BladeFlight() {
+  if (ani) ani->SetTrigger("Slice");
+  while (pointer) {
+    Vec3 p = pointer->transform().position();
+    Vec2 d = to.xy() - p.xy();
+    float dist = d.Length();
+    if (dist <= 0.1f) break;
+    float step = std::min(0.8f, dist);
+    Vec2 np = p.xy() + d * (step / dist);
+    pointer->transform().SetPosition({np, p.z});
+    co_await eng::Wait::NextFrame();
+  }
+  if (pointer) pointer->SetActive(false);
+  canSlice = true;
+}
+
+void SliceController::OnSlice() {
+  ++cuts_;
+  for (auto& cb : callback)
+    if (cb) cb();
+  if (act2) {
+    auto f = std::move(act2);
+    act2 = nullptr;
+    f(true);
+  }
+  if (act) {
+    auto f = std::move(act);
+    act = nullptr;
+    f();
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/core/registry.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/render/renderers.hpp"
+#include "engine/time/routine.hpp"
+
+namespace eng {
+class Animator;
+class Camera;
+}
+
+namespace game {
+
+// Something a swipe bursts instead of cutting (balloons).
+class ISliceBurstable {
+ public:
+  virtual ~ISliceBurstable() = default;
+  virtual void Explode() = 0;
+};
+
+// Turns the player's swipe into cuts: a straight line from the press point to the finger,
+// one ray on release, and a blade that flies along it.
+class SliceController : public eng::Component {
+  SF_COMPONENT(SliceController)
+ public:
+  static inline SliceController* Instance = nullptr;
+  eng::Handle<eng::GameObject> pointer;
+  eng::Handle<eng::LineRenderer> lr;
+  eng::Handle<eng::Animator> ani;
+  bool useInstance = true;
+  eng::Vec3 from, to;
+  uint32_t mask = 0;
+  float timer = 0.15f;
+  eng::RaycastHit2D hits[10];
+  bool canSlice = true;
+  std::vector<std::function<void()>> callback;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+
+  void Active();
+  void Deactive();
+  void RegisterSliceEvent(std::function<void()> a) { act = std::move(a); }
+  void RegisterSliceEvent(std::function<void(bool)> a) { act2 = std::move(a); }
+  void OnSlice();
+  int cutsMade() const { return cuts_; }
+
+ private:
+  eng::Vec3 TouchWorld() const;
+  eng::Routine BladeFlight();
+  std::function<void()> act;
+  std::function<void(bool)> act2;
+  int cuts_ = 0;
+  bool ignoringTouch_ = false;
+};
+
+}  // namespace game

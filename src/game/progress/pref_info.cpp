@@ -1,0 +1,193 @@
+#include "game/progress/pref_info.hpp"
+
+#include <ctime>
+#include <cstdio>
+
+#include "engine/core/log.hpp"
+#include "engine/storage/kv_store.hpp"
+#include "game/flow/controller.hpp"
+#include "game/progress/prefs.hpp"
+
+namespace game {
+
+namespace {
+std::string Num(int v) { return std::to_string(v); }
+eng::KeyValueStore& S() { return Prefs(); }
+}  // namespace
+
+std::string FormatDate(TimePoint t) {
+  std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+std::optional<TimePoint> ParseDate(const std::string& s) {
+  int y, mo, d, h, mi, se;
+  char tail;
+  if (s.size() != 19 || std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6)
+    return std::nullopt;
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60) return std::nullopt;
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = se;
+  std::time_t tt = timegm(&tm);
+  return std::chrono::system_clock::from_time_t(tt);
+}
+
+TimePoint DefaultOldDate() { return *ParseDate("1900-01-01 00:00:00"); }
+
+TimePoint PrefInfo::GetDate(const std::string& key, TimePoint def) {
+  if (!S().HasKey(key)) return def;
+  std::string text = S().GetString(key, "");
+  if (auto t = ParseDate(text)) return *t;
+  eng::log::Warn("stored date under '{}' cannot be read ('{}'); using the default", key, text);
+  return def;
+}
+void PrefInfo::SetDate(const std::string& key, TimePoint t) { S().SetString(key, FormatDate(t)); }
+
+int PrefInfo::GetCoin() {
+  int def = (Controller::Instance && Controller::Instance->isTest) ? 999999 : 0;
+  return S().GetInt("Coin", def);
+}
+void PrefInfo::SetCoin(int coin) { S().SetInt("Coin", coin); }
+bool PrefInfo::IsFirstOpen(const LevelData& d) {
+  return S().GetInt("FirstOpen" + Num(d.level) + ModeName(d.mode), 0) == 0;
+}
+void PrefInfo::SetFirstOpen(const LevelData& d) { S().SetInt("FirstOpen" + Num(d.level) + ModeName(d.mode), 1); }
+void PrefInfo::SetSelectedLevel(int level, GameMode mode) {
+  S().SetInt(std::string("Selected_") + ModeName(mode) + "_Level", level);
+}
+int PrefInfo::GetSelectedLevel(GameMode mode) { return S().GetInt(std::string("Selected_") + ModeName(mode) + "_Level", 1); }
+int PrefInfo::GetTotalPlayTime() { return S().GetInt("Total_PlayTime", 0); }
+void PrefInfo::SetTotalPlayTime(int total) { S().SetInt("Total_PlayTime", total); }
+TimePoint PrefInfo::SetLastTimePlay(TimePoint t) {
+  SetDate("Last_Time", t);
+  return t;
+}
+TimePoint PrefInfo::GetLastTimePlay() { return GetDate("Last_Time", DefaultOldDate()); }
+int PrefInfo::GetBallTier() { return S().GetInt("BallTier", 1); }
+void PrefInfo::SetBallTier(int t) { S().SetInt("BallTier", t); }
+int PrefInfo::GetPinTier() { return S().GetInt("PinTier", 1); }
+void PrefInfo::SetPinTier(int t) { S().SetInt("PinTier", t); }
+int PrefInfo::GetCurrentFreePin() { return S().GetInt("CurrentFreePin", 1); }
+void PrefInfo::SetCurrentFreePin(int t) { S().SetInt("CurrentFreePin", t); }
+int PrefInfo::GetTrialPin() { return S().GetInt("TrialPin", 0); }
+void PrefInfo::SetTrialPin(int t) { S().SetInt("TrialPin", t); }
+int PrefInfo::GetLastUsePin() { return S().GetInt("LastUsePin", 0); }
+void PrefInfo::SetLastUsePin(int t) { S().SetInt("LastUsePin", t); }
+int PrefInfo::GetTrialTime() { return S().GetInt("TrialTime", 0); }
+void PrefInfo::SetTrialTime(int t) { S().SetInt("TrialTime", t); }
+int PrefInfo::GetHumanSkinID() { return S().GetInt("HumanSkin", 0); }
+void PrefInfo::SetHumanSkinID(int t) { S().SetInt("HumanSkin", t); }
+int PrefInfo::GetInterShowCount() { return S().GetInt("InterShowCount", 0); }
+void PrefInfo::SetInterShowCount(int t) { S().SetInt("InterShowCount", t); }
+bool PrefInfo::GetRemindUpdate(int code) { return S().GetInt("RemindUpdate_Version_" + Num(code), 0) == 1; }
+void PrefInfo::SetRemindUpdate(int code) { S().SetInt("RemindUpdate_Version_" + Num(code), 1); }
+int PrefInfo::GetLanguage() { return S().GetInt("Language_Key", 0); }
+void PrefInfo::SetLanguage(int key) { S().SetInt("Language_Key", key); }
+
+// ---------------- PrefInfo1 ----------------
+
+const eng::ComponentType& PrefInfo1::Type() {
+  static eng::ComponentType& t = eng::Describe<PrefInfo1>("PrefInfo1").type();
+  return t;
+}
+
+PrefInfo1& PrefInfo1::Get() {
+  static PrefInfo1 shared;
+  return Instance ? *Instance : shared;
+}
+
+void PrefInfo1::Awake() { Instance = this; }
+void PrefInfo1::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+const char* PrefInfo1::ModeSuffix(GameMode m) { return m == GameMode::Normal ? "" : ModeName(m); }
+
+namespace {
+std::string LevelKey(const char* prefix, int level, GameMode m) {
+  return prefix + Num(level) + PrefInfo1::ModeSuffix(m);
+}
+}  // namespace
+
+void PrefInfo1::SetStarOfLevel(int level, int star, GameMode mode) {
+  std::string k = LevelKey("StarLevel", level, mode);
+  if (star >= S().GetInt(k, 0)) S().SetInt(k, star);
+}
+int PrefInfo1::GetStar(int level, GameMode mode) { return S().GetInt(LevelKey("StarLevel", level, mode), 0); }
+
+void PrefInfo1::SaveStateLevel(int level, GameMode mode, int state) {
+  std::string k = LevelKey("LevelState", level, mode);
+  int cur = S().GetInt(k, 0);
+  if (cur == 2) return;
+  if (state == 2 && cur == 1) SetTotalSkipLevel(-1);
+  S().SetInt(k, state);
+}
+int PrefInfo1::GetStateLevel(int level, GameMode mode) { return S().GetInt(LevelKey("LevelState", level, mode), 0); }
+
+void PrefInfo1::SetCurrentLevel(int x, GameMode mode) {
+  std::string k = std::string("CurrentLevel") + ModeSuffix(mode);
+  if (x > S().GetInt(k, 0)) S().SetInt(k, x);
+}
+int PrefInfo1::GetCurrentLevel(GameMode mode) { return S().GetInt(std::string("CurrentLevel") + ModeSuffix(mode), 0); }
+void PrefInfo1::IncreaseLevelFinished(GameMode mode) {
+  std::string k = std::string("LevelFinished") + ModeSuffix(mode);
+  S().SetInt(k, S().GetInt(k, 0) + 1);
+}
+int PrefInfo1::GetLevelFinished(GameMode mode) { return S().GetInt(std::string("LevelFinished") + ModeSuffix(mode), 0); }
+void PrefInfo1::SetTotalSkipLevel(int x) { S().SetInt("TotalSkip", S().GetInt("TotalSkip", 0) + x); }
+int PrefInfo1::GetTotalSkipLevel() { return S().GetInt("TotalSkip", 0); }
+
+void PrefInfo1::SetChapterState(int x) {
+  if (x > chapterTotal) return;
+  S().SetInt("Chapter" + Num(x), 0);
+  // An open chapter menu picks the change up when it draws its buttons.
+}
+int PrefInfo1::GetChapterState(int x) { return S().GetInt("Chapter" + Num(x), 1); }
+
+void PrefInfo1::InitChapterState(int x) {
+  S().SetInt("Chapter1", 0);
+  int m = std::min(x, 20);
+  for (int j = 2; j <= m - 1; ++j) {
+    if (GetChapterState(j) != 0) S().SetInt("Chapter" + Num(j), 1);
+    S().SetInt("ChapterPremium" + Num(j), 0);
+  }
+  for (int i = m; i <= chapterTotal; ++i) {
+    if (GetChapterState(i) != 0) S().SetInt("Chapter" + Num(i), 2);
+    S().SetInt("ChapterPremium" + Num(i), 1);
+  }
+  int c = GetCurrentLevel(GameMode::Normal);
+  if (c % 12 == 0) {
+    int n = c / 12 + 1;
+    if (S().GetInt("ChapterPremium" + Num(n), 0) == 0) S().SetInt("Chapter" + Num(n), 0);
+  }
+}
+
+void PrefInfo1::OnBuyAllChapter(int) {
+  for (int i = 1; i <= 5; ++i) S().SetInt("Chapter" + Num(i), 0);
+  for (int i = 6; i <= chapterTotal; ++i) S().SetInt("Chapter" + Num(i), 0);
+}
+
+int PrefInfo1::GetCurrentPremiumChapter() { return S().GetInt("CurrentPremiumChapter", 6); }
+void PrefInfo1::SaveSound(int x) { S().SetInt("Sound", x); }
+int PrefInfo1::GetSound() { return S().GetInt("Sound", 1); }
+void PrefInfo1::SaveSfx(int x) { S().SetInt("Sfx", x); }
+int PrefInfo1::GetSfx() { return S().GetInt("Sfx", 1); }
+void PrefInfo1::SetBall(int x) { S().SetInt("Ball" + Num(x), 1); }
+int PrefInfo1::GetBall(int x) { return x == 0 ? 1 : S().GetInt("Ball" + Num(x), 0); }
+int PrefInfo1::GetCurrentBall() { return S().GetInt("CurrentBall", 0); }
+void PrefInfo1::SetCurrentBall(int x) { S().SetInt("CurrentBall", x); }
+void PrefInfo1::SetPin(int x, bool active) { S().SetInt("Pin" + Num(x), active ? 1 : 0); }
+int PrefInfo1::GetPin(int x) { return x == 0 ? 1 : S().GetInt("Pin" + Num(x), 0); }
+int PrefInfo1::GetCurrentPin() { return S().GetInt("CurrentPin", 0); }
+void PrefInfo1::SetCurrentPin(int x) { S().SetInt("CurrentPin", x); }
+
+}  // namespace game

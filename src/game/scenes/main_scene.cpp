@@ -1,0 +1,133 @@
+#include "game/scenes/main_scene.hpp"
+
+#include "engine/core/scene.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/render/renderers.hpp"
+#include "engine/ui/animator.hpp"
+#include "game/art/art.hpp"
+#include "game/feedback/effect_manager.hpp"
+#include "game/feedback/sound_manager.hpp"
+#include "game/flow/controller.hpp"
+#include "game/layers.hpp"
+#include "game/level/data_loader.hpp"
+#include "game/level/game_controller.hpp"
+#include "game/level/level_map.hpp"
+#include "game/physics/slice_controller.hpp"
+#include "game/progress/pref_info.hpp"
+#include "game/scenes/scenery.hpp"
+#include "game/ui/ingame/game_ui.hpp"
+
+namespace game {
+
+using eng::GameObject;
+
+namespace {
+template <typename T>
+T* Single(eng::Scene& s, GameObject* parent, const char* name) {
+  return s.CreateObject(name, parent)->AddComponent<T>();
+}
+}  // namespace
+
+MainScene BuildMainScene(eng::Scene& scene) {
+  MainScene m;
+  scene.name = "Main";
+  GameObject* root = scene.CreateObject("Main");
+  m.root = root;
+
+  // Run-wide components.
+  Single<PrefInfo1>(scene, root, "PrefInfo1");
+  Single<DataLoader>(scene, root, "DataLoader");
+  Single<SoundManager>(scene, root, "SoundManager");
+  auto* controller = Single<Controller>(scene, root, "Controller");
+
+  // The camera hangs from the rig that level code moves and shakes.
+  GameObject* rig = scene.CreateObject("CameraRig", root);
+  rig->AddComponent<CameraShake>();
+  GameObject* camObj = scene.CreateObject("Main Camera", rig);
+  camObj->SetTag("MainCamera");
+  camObj->transform().SetLocalPosition({0, 0, -10});
+  auto* cam = camObj->AddComponent<eng::Camera>();
+  cam->orthographicSize = 10;
+  cam->backgroundColor = eng::Color::Hex(0x1B1640);
+  GameObject* bg = scene.CreateObject("Background", camObj);
+  auto* bgView = bg->AddComponent<BackgroundView>();
+  bgView->sortingLayer = -100;
+  auto* scroll = bg->AddComponent<ScrollTexture>();
+  scroll->isLoop = true;
+  m.cameraRig = rig;
+  m.camera = camObj;
+
+  GameObject* walls = scene.CreateObject("ScreenWalls", root);
+  walls->AddComponent<ColliderWithScreenSize>();
+
+  auto* effects = Single<EffectManager>(scene, root, "EffectManager");
+  (void)effects;
+
+  // Cutting: the blade, the swipe line and their animator.
+  GameObject* sliceObj = scene.CreateObject("SliceController", root);
+  GameObject* blade = scene.CreateObject("Blade", sliceObj);
+  auto* bladeLook = blade->AddComponent<eng::SpriteRenderer>();
+  bladeLook->sprite = "blade";
+  bladeLook->size = {1.1f, 0.5f};
+  bladeLook->sortingLayer = eng::Renderer::kEffectLayer;
+  auto* bladeAni = blade->AddComponent<eng::Animator>();
+  blade->SetActive(false);
+  auto* lr = sliceObj->AddComponent<eng::LineRenderer>();
+  lr->startWidth = 0.16f;
+  lr->endWidth = 0.06f;
+  lr->startColor = art::SwipeLineColor();
+  lr->endColor = art::SwipeLineColor().WithAlpha(0.6f);
+  lr->roundCaps = true;
+  lr->sortingLayer = eng::Renderer::kEffectLayer;
+  auto* slice = sliceObj->AddComponent<SliceController>();
+  slice->pointer = blade;
+  slice->lr = lr;
+  slice->ani = bladeAni;
+  slice->mask = kSliceMask;
+  sliceObj->SetActive(false);
+  m.slice = sliceObj;
+
+  // Level play.
+  GameObject* levels = scene.CreateObject("Levels", root);
+  auto* generator = levels->AddComponent<LevelGenerator>();
+  BuildMapHolders(*generator, levels);
+
+  GameObject* hud = scene.CreateObject("GameUI", root);
+  auto* ui = hud->AddComponent<GameUI>();
+  GameObject* winPanel = scene.CreateObject("WinGamePanel", root);
+  winPanel->AddComponent<WinGamePanel>();
+  GameObject* overPanel = scene.CreateObject("GameOverPanel", root);
+  overPanel->AddComponent<GameOverPanel>();
+
+  GameObject* topUI = scene.CreateObject("TopUI", root);
+  scene.CreateObject("MenuTop", topUI);
+  scene.CreateObject("HomeTop", topUI);
+  controller->topUI = topUI;
+
+  GameObject* play = scene.CreateObject("GameController", root);
+  auto* gc = play->AddComponent<GameController>();
+  gc->levelHolder = generator;
+  gc->ui = ui;
+  gc->sliceController = slice;
+  return m;
+}
+
+void StartLevel(GameMode mode, int level) {
+  auto* gc = GameController::Instance;
+  auto* gen = LevelGenerator::Instance;
+  auto* c = Controller::Instance;
+  if (!gc || !gen || !c) return;
+  int total = Controller::GetTotalLevel(mode);
+  LevelDataPtr data = SharedCatalogue()[static_cast<size_t>(mode)]->Get(std::clamp(level, 1, total));
+  gen->listLevel = gen->mapholder[static_cast<size_t>(mode)];
+  if (GameObject* holder = gen->listLevel.get())
+    if (GameObject* mapObj = holder->GetChild(data->level - 1)) {
+      mapObj->SetActive(true);
+      gc->levelMap = mapObj->GetComponent<LevelMap>();
+    }
+  gc->currentLevel = data->level;
+  c->prev = screen::home;
+  c->ActiveGame(data);
+}
+
+}  // namespace game

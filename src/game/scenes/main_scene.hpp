@@ -1,0 +1,25 @@
+#pragma once
+#include "game/level/catalogue.hpp"
+
+namespace eng {
+class Scene;
+class GameObject;
+}
+
+namespace game {
+
+// What the main scene holds: one object per run-wide component with the references
+// between them, written as a scene description. Levels are data and load when first played.
+struct MainScene {
+  eng::GameObject* root = nullptr;
+  eng::GameObject* cameraRig = nullptr;
+  eng::GameObject* camera = nullptr;
+  eng::GameObject* slice = nullptr;
+};
+MainScene BuildMainScene(eng::Scene& scene);
+
+// Starts a level the way a level button does: its map object active, the level-play
+// controller pointed at it, then the application controller's single entry.
+void StartLevel(GameMode mode, int level);
+
+}  // namespace game

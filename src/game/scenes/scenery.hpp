@@ -1,0 +1,43 @@
+#pragma once
+#include "engine/core/registry.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace game {
+
+// Invisible walls just outside the left and right screen edges, so balls cannot roll off.
+class ColliderWithScreenSize : public eng::Component {
+  SF_COMPONENT(ColliderWithScreenSize)
+ public:
+  static inline ColliderWithScreenSize* Instance = nullptr;
+  float colDepth = 4;
+  float zPosition = 0;
+  eng::Vec2 screenSize;
+  eng::Handle<eng::GameObject> leftCollider, rightCollider;
+  eng::Vec3 cameraPos;
+  void Awake() override;
+  void OnDestroy() override;
+  void Start() override;
+};
+
+// Sways or drifts the background pattern's offset ("_Offset" x) every frame.
+class ScrollTexture : public eng::Component {
+  SF_COMPONENT(ScrollTexture)
+ public:
+  float speed = 1;
+  int direct = -1;
+  float speedMove = 0.01f;
+  bool isLoop = false;
+  eng::Vec2 offset{1, 1};  // what the material's "_Offset" would hold (x, y)
+  void Update() override;
+};
+
+// The level background: the chapter's gradient art filling the camera's view, with the
+// scrolling pattern layer on top.
+class BackgroundView : public eng::Renderer {
+  SF_COMPONENT(BackgroundView)
+ public:
+  int style = -1;  // -1: the chapter's, from the background manager
+  void Draw(eng::RenderContext& ctx) override;
+};
+
+}  // namespace game

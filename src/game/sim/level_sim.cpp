@@ -1,0 +1,67 @@
+#include "game/sim/level_sim.hpp"
+
+#include "engine/audio/audio.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/storage/kv_store.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/content/game_types.hpp"
+#include "game/level/game_controller.hpp"
+#include "game/physics/slice_controller.hpp"
+#include "game/progress/prefs.hpp"
+#include "game/scenes/main_scene.hpp"
+
+namespace game {
+
+SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
+  SimResult r;
+  RegisterGameTypes();
+  eng::KeyValueStore store = eng::KeyValueStore::InMemory();
+  SetPrefs(&store);
+  {
+    eng::Runtime rt;
+    rt.random.Seed(o.seed);
+    eng::Input::Get();
+    eng::UiSystem::Get();
+    eng::PhysicsWorld::Get();
+    BuildMainScene(rt.scene);
+    eng::InstallCameraConversions();
+    eng::InputScript copy;
+    if (script) {
+      copy = *script;
+      copy.Attach(eng::Input::Get());
+    }
+    StartLevel(o.mode, o.level);
+    auto* gc = GameController::Instance;
+    int after = -1;
+    for (int f = 0; f < o.maxFrames; ++f) {
+      rt.Frame(eng::Time::kHeadlessFrame);
+      r.frames = rt.clock.frame;
+      if (o.onFrame) o.onFrame(rt.clock.frame);
+      if (!gc) break;
+      if (gc->setUpFailed) break;
+      if (r.outcomeFrame == 0 && (gc->outcome == "won" || gc->outcome == "lost")) {
+        r.outcomeFrame = rt.clock.frame;
+        if (o.stopAtOutcome) after = o.framesAfterOutcome;
+      }
+      if (after == 0) break;
+      if (after > 0) --after;
+    }
+    if (gc) {
+      r.outcome = gc->setUpFailed ? "failed" : gc->outcome;
+      r.panelTime = gc->panelTime;
+      if (auto* map = gc->levelMap.get()) {
+        r.pinsKnocked = map->currentPin;
+        r.pinsToKnock = map->requirePin;
+        r.ballsLost = map->deadBalls();
+        r.balls = map->totalBall;
+      }
+      if (auto* s = SliceController::Instance) r.cuts = s->cutsMade();
+    }
+  }
+  SetPrefs(nullptr);
+  return r;
+}
+
+}  // namespace game

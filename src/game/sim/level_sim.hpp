@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/input/input.hpp"
+#include "game/level/catalogue.hpp"
+
+namespace game {
+
+// Plays one level headless with the real game code, from a clean in-memory store.
+struct SimOptions {
+  GameMode mode = GameMode::Normal;
+  int level = 1;
+  uint64_t seed = 1;
+  int maxFrames = 1200;            // 20 s of play at 60 frames a second
+  bool stopAtOutcome = true;       // stop on the frame the level is won or lost
+  int framesAfterOutcome = 0;      // ...or keep running this many frames after it
+  std::function<void(uint64_t frame)> onFrame;  // called after every frame
+};
+
+struct SimResult {
+  std::string outcome = "none";  // "won", "lost", "playing" (neither by the end), "failed"
+  int pinsKnocked = 0, pinsToKnock = 0, ballsLost = 0, balls = 0;
+  uint64_t frames = 0;            // frames run
+  uint64_t outcomeFrame = 0;      // frame on which the outcome was decided
+  double panelTime = -1;          // game time the end panel opened, if it did
+  int cuts = 0;                   // swipes that cut something
+  std::string error;
+};
+
+SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script);
+
+}  // namespace game

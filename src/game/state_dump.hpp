@@ -1,0 +1,11 @@
+#pragma once
+#include "engine/core/registry.hpp"
+#include "engine/core/runtime.hpp"
+
+namespace game {
+
+// The state of a run as JSON: the level and its outcome, pins knocked and balls lost, the
+// clocks, and the whole object tree with every registered component's fields.
+eng::Json DumpState(eng::Runtime& rt);
+
+}  // namespace game

@@ -1,0 +1,56 @@
+// Child-process helper for tests that need a separate process (kill tests and the like).
+// Usage: sf_test_helper <command> [args...]; add a command to kCommands.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/storage/kv_store.hpp"
+
+namespace {
+
+// kv-writer <db> <first>: sets k<i> = 7*i + 3 for i = first, first+1, ..., and "last" = i,
+// printing i on its own line once both writes returned. Runs until killed.
+int KvWriter(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: sf_test_helper kv-writer <db> <first>\n");
+    return 2;
+  }
+  eng::KeyValueStore store = eng::KeyValueStore::Open(argv[2]);
+  if (!store.IsPersistent() || !store.RecoveredFrom().empty()) {
+    std::fprintf(stderr, "kv-writer: store not usable as found\n");
+    return 3;
+  }
+  const long first = std::strtol(argv[3], nullptr, 10);
+  for (long i = first; i < first + 10'000'000; ++i) {
+    const int32_t n = static_cast<int32_t>(i);
+    if (!store.SetInt("k" + std::to_string(n), 7 * n + 3) || !store.SetInt("last", n)) {
+      std::fprintf(stderr, "kv-writer: write %d failed\n", n);
+      return 4;
+    }
+    std::printf("%d\n", n);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);
+};
+constexpr Command kCommands[] = {
+    {"kv-writer", KvWriter},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: sf_test_helper <command> ...\n");
+    return 2;
+  }
+  for (const Command& c : kCommands)
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc, argv);
+  std::fprintf(stderr, "unknown command %s\n", argv[1]);
+  return 2;
+}
