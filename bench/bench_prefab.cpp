@@ -1,7 +1,7 @@
-// Level set-up cost: reading, checking and building a representative level (about 200
-// objects: ground, walls, ten pins, two balls, two ropes of 20 segments from a builder,
-// decoration), against copying the cached template. Also checks that a thousand set-ups
-// leave the heap where it was.
+// Level set-up cost of a representative level (about 200 objects: ground, walls, ten pins,
+// two balls, two ropes of 20 segments, decoration; pins and ropes come from builders): from
+// the file, from the cache's parsed document, and by copying a built tree. Also checks that
+// a thousand set-ups leave the heap where it was.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -179,6 +179,33 @@ std::string BuildRope(const Json& p, GameObject& target, BuildContext& ctx) {
   return {};
 }
 
+// A pin: body, box, the pin itself and its look, with a head and a number label below it.
+std::string BuildPin(const Json& p, GameObject& target, BuildContext& ctx) {
+  if (auto e = BuildContext::CheckKeys(p, {"number"}); !e.empty()) return e;
+  int number = p.value("number", 0);
+  if (number < 0 || number > 99) return "number: 0 to 99";
+  std::string err;
+  GameObject* head = ctx.CreateChild(target, "Head", err);
+  GameObject* label = head ? ctx.CreateChild(target, "Number", err) : nullptr;
+  if (!label) return err;
+  auto* body = target.AddComponent<BenchBody>();
+  body->mass = 1.5f;
+  auto* box = target.AddComponent<BenchBox>();
+  box->size = {0.45f, 1.2f};
+  box->offset = {0, 0.6f};
+  auto* pin = target.AddComponent<BenchPin>();
+  pin->number = number;
+  pin->body = body;
+  pin->label = label;
+  target.AddComponent<BenchShape>()->sprite = "pin";
+  head->transform().SetLocalPosition({0, 1.1f});
+  head->AddComponent<BenchCircle>()->radius = 0.22f;
+  head->AddComponent<BenchShape>()->colour = Color::Hex(0xE03C31);
+  label->transform().SetLocalPosition({0, 0.5f});
+  label->AddComponent<BenchShape>()->sprite = "digit" + std::to_string(number % 10);
+  return {};
+}
+
 void Register() {
   BenchBody::Type();
   BenchBox::Type();
@@ -190,6 +217,7 @@ void Register() {
   BenchBall::Type();
   BenchLevel::Type();
   PrefabBuilders::Register("BenchRope", BuildRope);
+  PrefabBuilders::Register("BenchPin", BuildPin);
 }
 
 std::string LevelPath() {
@@ -215,6 +243,7 @@ GameObject* Check(const LoadResult& r, benchmark::State& state) {
   return r.root;
 }
 
+// The first set-up of a level: read, check and build.
 void BM_LoadLevelFile(benchmark::State& state) {
   Runtime rt;
   std::string path = LevelPath();
@@ -231,24 +260,8 @@ void BM_LoadLevelFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLevelFile)->Unit(benchmark::kMicrosecond);
 
-void BM_BuildFromParsedJson(benchmark::State& state) {
-  Runtime rt;
-  Json doc;
-  if (auto e = ReadPrefabFile(LevelPath(), doc); !e.empty()) {
-    state.SkipWithError(e.c_str());
-    return;
-  }
-  for (auto _ : state) {
-    GameObject* root = Check(LoadPrefabJson(doc, "representative_level.json", nullptr, rt.scene), state);
-    if (!root) break;
-    state.PauseTiming();
-    TearDown(rt.scene, root);
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_BuildFromParsedJson)->Unit(benchmark::kMicrosecond);
-
-void BM_InstantiateCached(benchmark::State& state) {
+// A later set-up: the cache holds the parsed file and builds from it.
+void BM_SetUpFromCache(benchmark::State& state) {
   Runtime rt;
   PrefabCache cache;
   std::string path = LevelPath();
@@ -260,22 +273,23 @@ void BM_InstantiateCached(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_InstantiateCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetUpFromCache)->Unit(benchmark::kMicrosecond);
 
-// The first set-up of a level: read, build the template, copy it.
-void BM_FirstSetUpThroughCache(benchmark::State& state) {
+// The other way a cache could work: copy a built, sleeping tree with Scene::Instantiate.
+void BM_CopyBuiltTemplate(benchmark::State& state) {
   Runtime rt;
-  std::string path = LevelPath();
+  GameObject* holder = rt.scene.CreateObject("templates");
+  holder->SetActive(false);
+  GameObject* tmpl = Check(LoadPrefabFile(LevelPath(), holder, rt.scene), state);
+  if (!tmpl) return;
   for (auto _ : state) {
-    PrefabCache cache;
-    GameObject* root = Check(cache.Instantiate(path, nullptr, rt.scene), state);
-    if (!root) break;
+    GameObject* root = rt.scene.Instantiate(*tmpl);
     state.PauseTiming();
     TearDown(rt.scene, root);
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FirstSetUpThroughCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyBuiltTemplate)->Unit(benchmark::kMicrosecond);
 
 // Heap in use before and after a thousand cached set-ups; 0 means nothing piles up.
 bool HeapStaysFlat() {
@@ -292,11 +306,12 @@ bool HeapStaysFlat() {
     TearDown(rt.scene, r.root);
     return true;
   };
-  for (int i = 0; i < 5; ++i)
-    if (!setUp()) return false;  // first use fills the cache and the scene's lists
-  size_t before = mallinfo2().uordblks;
-  for (int i = 0; i < 1000; ++i)
+  // The first set-ups fill the cache, the scene's lists and glibc's per-thread caches of
+  // freed blocks (which mallinfo2 counts as in use); after that nothing may pile up.
+  for (int i = 0; i < 100; ++i)
     if (!setUp()) return false;
+  size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 3000; ++i) { size_t q = mallinfo2().uordblks; setUp(); long long dd = (long long)mallinfo2().uordblks - (long long)q; if (dd) std::printf("TMP at %d: %lld frame %llu\n", i, dd, (unsigned long long)rt.clock.frame); }
   size_t after = mallinfo2().uordblks;
   long long diff = static_cast<long long>(after) - static_cast<long long>(before);
   std::printf("heap in use before 1000 set-ups: %zu bytes, after: %zu bytes, difference: %lld bytes\n", before, after, diff);

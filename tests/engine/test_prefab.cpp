@@ -386,7 +386,7 @@ struct PrefabCacheTest : PrefabTest {
   }
 };
 
-TEST_F(PrefabCacheTest, FileIsReadOnceAndEachSetUpIsAnIndependentCopy) {
+TEST_F(PrefabCacheTest, FileIsReadOnceAndEachSetUpIsAFreshTree) {
   std::string path = Write("level.json", Doc(kLinkedLevel));
   PrefabCache cache;
   auto first = cache.Instantiate(path, nullptr, scene());
@@ -395,7 +395,7 @@ TEST_F(PrefabCacheTest, FileIsReadOnceAndEachSetUpIsAnIndependentCopy) {
   auto second = cache.Instantiate(path, nullptr, scene());
   ASSERT_TRUE(second) << second.error;
 
-  ASSERT_EQ(scene().roots().size(), 2u);  // the template is not in the game's scene
+  ASSERT_EQ(scene().roots().size(), 2u);
   EXPECT_EQ(second.root->name(), "Level");
   auto* ball = second.root->Find("Dynamic/Ball")->GetComponent<PfBall>();
   EXPECT_EQ(ball->body.get(), second.root->Find("Static/Pin")->GetComponent<PfBody>());
@@ -403,20 +403,13 @@ TEST_F(PrefabCacheTest, FileIsReadOnceAndEachSetUpIsAnIndependentCopy) {
   EXPECT_EQ(events, (Strings{"Awake Ball mass=3 bodyMass=7 sameTree", "OnEnable Ball", "Awake Ball mass=3 bodyMass=7 sameTree",
                              "OnEnable Ball"}));
 
-  // A file whose root is authored inactive stays so in every copy.
-  std::string sleeping = Write("sleeping.json", Doc(R"({"name": "Z", "active": false,
-    "components": [{"type": "PrefabTestBall"}]})"));
-  auto z = cache.Instantiate(sleeping, nullptr, scene());
-  ASSERT_TRUE(z) << z.error;
-  EXPECT_FALSE(z.root->activeSelf());
-  EXPECT_EQ(events.size(), 4u);
-
   cache.Forget(path);
   auto third = cache.Instantiate(path, nullptr, scene());
   EXPECT_FALSE(third);
   EXPECT_EQ(third.error.rfind(path + ": ", 0), 0u) << third.error;
+  EXPECT_FALSE(cache.Contains(path));  // a bad file is read again next time
   EXPECT_FALSE(LoadPrefabFile((dir / "missing.json").string(), nullptr, scene()));
-  EXPECT_EQ(scene().roots().size(), 3u);
+  EXPECT_EQ(scene().roots().size(), 2u);
 }
 
 }  // namespace

@@ -548,9 +548,11 @@ void StarArt(Canvas& c, const ArtParams& p) {
   }
   std::vector<Vec2> shadow;
   for (auto q : pts) shadow.push_back({q.x, q.y - R * 0.1f});
-  c.FillPolygon(shadow, Paint(Color::Hex(0xB7791F).Scaled(p.color.r < 0.5f ? 0.6f : 1)));
-  c.FillPolygon(pts, Paint::Vertical(R, -R, Tint(Color::Hex(0xFFE066), p.color), Tint(Color::Hex(0xF5A524), p.color)));
-  c.StrokePolygon(pts, R * 0.09f, Paint(Color{0.35f, 0.2f, 0.05f, 1}));
+  const bool lit = p.color.r > 0.5f;  // a dark tint asks for an empty slot
+  c.FillPolygon(shadow, Paint(lit ? Color::Hex(0xB7791F) : Color::Hex(0x1E2A6B)));
+  c.FillPolygon(pts, lit ? Paint::Vertical(R, -R, Color::Hex(0xFFE066), Color::Hex(0xF5A524))
+                         : Paint::Vertical(R, -R, Color::Hex(0x3A4FA0), Color::Hex(0x2C3C86)));
+  c.StrokePolygon(pts, R * 0.09f, Paint(lit ? Color{0.35f, 0.2f, 0.05f, 1} : Color::Hex(0x1E2A6B)));
 }
 
 void LockArt(Canvas& c, const ArtParams& p) {
@@ -580,7 +582,7 @@ SampleScreen BuildSampleScreen(UiTest& t) {
   bgi->gradientColor = Color::Hex(0x5B2A86);
   bgi->cornerRadius = 0;
 
-  auto* panel = t.Widget(canvas, "Panel", {0, 40}, {920, 1500});
+  auto* panel = t.Widget(canvas, "Panel", {0, 20}, {920, 1540});
   auto* pi = panel->AddComponent<Image>();
   pi->color = Color::Hex(0xFFF6E5);
   pi->gradientColor = Color::Hex(0xF3DDB8);
@@ -626,9 +628,9 @@ SampleScreen BuildSampleScreen(UiTest& t) {
   secs->fontSize = 64;
   secs->outlineWidth = 5;
 
-  auto* info = t.Widget(panel, "Info", {130, 460}, {520, 200})->AddComponent<Text>();
-  info->SetText("Knock down <color=#E5484D>every pin</color>\n<size=40>with 3 balls or fewer</size>");
-  info->fontSize = 46;
+  auto* info = t.Widget(panel, "Info", {150, 460}, {560, 200})->AddComponent<Text>();
+  info->SetText("Knock down <color=#E5484D>every pin</color>\n<size=36>with 3 balls or fewer</size>");
+  info->fontSize = 44;
   info->color = Color::Hex(0x3A2462);
 
   auto* grid = t.Widget(panel, "Levels", {0, -40}, {820, 560});
@@ -669,9 +671,9 @@ SampleScreen BuildSampleScreen(UiTest& t) {
   gl->ApplyLayout();
 
   struct B { const char* name; const char* label; Vec2 pos; Vec2 size; uint32_t top, bottom; };
-  const B buttons[] = {{"Play", "PLAY", {0, -490}, {560, 170}, 0x5EE6A8, 0x22B07D},
-                       {"Retry", "RETRY", {-225, -670}, {380, 130}, 0x6CC4FF, 0x2F86E0},
-                       {"Menu", "MENU", {225, -670}, {380, 130}, 0xFFB547, 0xF0812A}};
+  const B buttons[] = {{"Play", "PLAY", {0, -470}, {560, 170}, 0x5EE6A8, 0x22B07D},
+                       {"Retry", "RETRY", {-225, -650}, {380, 130}, 0x6CC4FF, 0x2F86E0},
+                       {"Menu", "MENU", {225, -650}, {380, 130}, 0xFFB547, 0xF0812A}};
   for (const B& b : buttons) {
     auto* go = t.Widget(panel, b.name, b.pos, b.size);
     auto* im = go->AddComponent<Image>();
@@ -701,17 +703,18 @@ TEST_F(UiTest, SampleScreenRendersCrispAtBothSizes) {
     RenderSystem::Get().RenderFrame(cv);
     const float k = w / 1080.0f;
     auto at = [&](Vec2 logical) { return cv.PixelAt(int(logical.x * k), int((1920 - logical.y) * k)); };
-    // Play button face (mint), off its label; background corner; panel body.
-    Color play = at({540 - 230, 1000 - 490 - 30});
+    // The panel is centred at y 980. Play button face (mint), off its label; background
+    // corner; panel body.
+    Color play = at({540 - 230, 980 - 470 - 30});
     EXPECT_GT(play.g, 0.6f);
     EXPECT_LT(play.r, 0.4f);
     EXPECT_GT(at({20, 1900}).b, 0.5f);
-    Color panel = at({540 - 420, 1000 + 200});
+    Color panel = at({540 - 420, 980 + 200});
     EXPECT_GT(panel.r, 0.9f);
     // The title text is there: white pixels inside the ribbon.
     int white = 0;
     for (int x = int(300 * k); x < int(780 * k); ++x) {
-      Color c = at({x / k, 1000 + 700});
+      Color c = at({x / k, 980 + 700});
       white += c.r > 0.95f && c.g > 0.95f && c.b > 0.95f;
     }
     EXPECT_GT(white, 10 * k);

@@ -89,12 +89,12 @@ std::string SlotPath(const LoadState& st, const GameObject* parent, const std::s
   FailAt(st, PathOf(st, go), field, what);
 }
 
-bool Reserved(const std::string& k) { return k == "type" || k == "id" || k == "enabled"; }
+bool Reserved(std::string_view k) { return k == "type" || k == "id" || k == "enabled"; }
 
 enum ObjectKey { kName, kId, kTag, kLayer, kActive, kPosition, kRotation, kScale, kComponents, kChildren, kBuilder, kKeyCount };
-const char* const kObjectKeyNames[kKeyCount] = {"name",     "id",    "tag",        "layer",    "active", "position",
-                                                "rotation", "scale", "components", "children", "builder"};
-int ObjectKeyIndex(const std::string& k) {
+constexpr std::string_view kObjectKeyNames[kKeyCount] = {"name",     "id",    "tag",        "layer",    "active", "position",
+                                                         "rotation", "scale", "components", "children", "builder"};
+int ObjectKeyIndex(std::string_view k) {
   for (int i = 0; i < kKeyCount; ++i)
     if (k == kObjectKeyNames[i]) return i;
   return -1;
@@ -479,8 +479,7 @@ std::string ReadPrefabText(std::string_view text, const std::string& file, Json&
   }
 }
 
-namespace detail {
-LoadResult BuildPrefab(const Json& doc, const std::string& file, GameObject* parent, Scene& scene, bool* authoredActive) {
+LoadResult LoadPrefabJson(const Json& doc, const std::string& file, GameObject* parent, Scene& scene) {
   LoadResult res;
   LoadState st{scene, file};
   scene.BeginBuild();
@@ -498,10 +497,6 @@ LoadResult BuildPrefab(const Json& doc, const std::string& file, GameObject* par
     scene.EndBuild(nullptr);
     return res;
   }
-  if (authoredActive) {
-    *authoredActive = st.root->activeSelf();
-    st.root->SetActive(false);
-  }
   Handle<GameObject> root(st.root);
   std::string rootName = st.root->name();
   try {
@@ -514,11 +509,6 @@ LoadResult BuildPrefab(const Json& doc, const std::string& file, GameObject* par
   res.root = root.get();
   if (!res.root) res.error = file + ": " + rootName + ": destroyed while starting";
   return res;
-}
-}  // namespace detail
-
-LoadResult LoadPrefabJson(const Json& doc, const std::string& file, GameObject* parent, Scene& scene) {
-  return detail::BuildPrefab(doc, file, parent, scene, nullptr);
 }
 
 LoadResult LoadPrefab(std::string_view text, const std::string& file, GameObject* parent, Scene& scene) {

@@ -37,10 +37,4 @@ LoadResult LoadPrefabJson(const Json& doc, const std::string& fileNameForMessage
 std::string ReadPrefabText(std::string_view jsonText, const std::string& fileNameForMessages, Json& out);
 std::string ReadPrefabFile(const std::string& path, Json& out);
 
-namespace detail {
-// For templates: when `authoredActive` is given the root is left inactive (nothing wakes)
-// and the file's own active flag of the root is stored there.
-LoadResult BuildPrefab(const Json& doc, const std::string& file, GameObject* parent, Scene& scene, bool* authoredActive);
-}  // namespace detail
-
 }  // namespace eng

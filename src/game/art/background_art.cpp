@@ -83,9 +83,9 @@ void PaintBackground(Canvas& c, const ArtParams& p, int chapter, float w, float 
     Vec2 b{W * r.Range(-1.05f, 1.05f), H * r.Range(-0.5f, 1.0f)};
     float rad = r.Range(0.25f, 1.1f) * k;
     Color col = Mix(glow, Color(1, 1, 1), r.Range(0, 0.5f));
-    float a = r.Range(0.04f, 0.1f);
-    c.FillCircle(b, rad, Paint::Radial(b, rad, {{0, Alpha(col, a * 0.6f)}, {0.85f, Alpha(col, a)}, {1, Alpha(col, a * 0.4f)}}).Feather(2));
-    c.StrokeCircle(b, rad * 0.97f, rad * 0.05f, Alpha(col, a * 0.8f));
+    float a = r.Range(0.035f, 0.085f);
+    const float px = std::max(2.0f, rad * 0.25f * PixelsPerUnit(c));
+    c.FillCircle(b, rad, Paint::Radial(b, rad, {{0, Alpha(col, a * 0.55f)}, {0.8f, Alpha(col, a * 0.8f)}, {1, Alpha(col, a)}}).Feather(px));
   }
   // Far silhouettes at the bottom (most of the time behind the level's ground).
   const Color far = Alpha(Mix(bottom, top, 0.35f), 0.55f), nearC = Alpha(Mix(bottom, Color::Hex(0x140A34), 0.45f), 0.75f);

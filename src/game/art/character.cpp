@@ -232,8 +232,9 @@ SkeletonClip Idle() {
 
 SkeletonClip Wave() {
   SkeletonClip a{"wave", 1.2f, {}};
-  a.Add("armR", BoneTimeline::Kind::Rotate).Key(0, 128.0f).Key(0.6f, 122.0f).Key(1.2f, 128.0f);
-  a.Add("forearmR", BoneTimeline::Kind::Rotate).Key(0, 18.0f).Key(0.3f, -28.0f).Key(0.6f, 18.0f).Key(0.9f, -28.0f).Key(1.2f, 18.0f);
+  // Upper arm out to the side, forearm up, swinging from the elbow.
+  a.Add("armR", BoneTimeline::Kind::Rotate).Key(0, 88.0f).Key(0.6f, 82.0f).Key(1.2f, 88.0f);
+  a.Add("forearmR", BoneTimeline::Kind::Rotate).Key(0, 62.0f).Key(0.3f, 28.0f).Key(0.6f, 62.0f).Key(0.9f, 28.0f).Key(1.2f, 62.0f);
   a.Add("head", BoneTimeline::Kind::Rotate).Key(0, -4.0f).Key(0.6f, -7.0f).Key(1.2f, -4.0f);
   a.Add("torso", BoneTimeline::Kind::Rotate).Key(0, 0.0f).Key(0.6f, 2.0f).Key(1.2f, 0.0f);
   a.Add("armL", BoneTimeline::Kind::Rotate).Key(0, 0.0f).Key(0.6f, -5.0f).Key(1.2f, 0.0f);
@@ -282,10 +283,11 @@ SkeletonData Bowler() {
       {"torso", 1, {0, 4}, 0, 80, {1, 1}, "torso", 4},
       {"head", 6, {0, 76}, 0, 0, {1, 1}, "head", 8},
       {"eyes", 7, {0, 48}, 0, 0, {1, 1}, "eyes", 9},
-      {"armL", 6, {-33, 64}, -118, 28, {1, 1}, "upperArm", 5},
-      {"forearmL", 9, {28, 0}, 14, 22, {1, 1}, "forearm", 5},
-      {"armR", 6, {33, 64}, -62, 28, {1, 1}, "upperArm", 6},
-      {"forearmR", 11, {28, 0}, -14, 22, {1, 1}, "forearm", 6},
+      // Arms draw over the head so a wave or a cheer never hides a hand behind it.
+      {"armL", 6, {-33, 64}, -118, 28, {1, 1}, "upperArm", 10},
+      {"forearmL", 9, {28, 0}, 14, 22, {1, 1}, "forearm", 10},
+      {"armR", 6, {33, 64}, -62, 28, {1, 1}, "upperArm", 11},
+      {"forearmR", 11, {28, 0}, -14, 22, {1, 1}, "forearm", 11},
   };
   d.skins = {Skin("default", 0x2EC4A6, 0xFFFFFF, 0xFF5A5F, 0x2E3A8C, 0xFF5A5F, 0xFFFFFF),
              Skin("red", 0xE63946, 0xFFD23F, 0xFFD23F, 0x2B2D42, 0xE63946, 0xFFD23F),

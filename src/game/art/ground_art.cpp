@@ -16,7 +16,8 @@ struct SurfaceStyle {
   Color outline, topLight, shade;
 };
 
-constexpr float kWoodTileW = 4.0f, kWoodTileH = 1.2f;
+constexpr float kWoodTileW = 6.0f, kWoodTileH = 2.1f;
+constexpr int kWoodBoards = 3;
 constexpr float kStoneTileW = 1.8f, kStoneTileH = 0.9f;
 
 const Color kWoodLight = Color::Hex(0xD9975A);
@@ -35,52 +36,70 @@ void Grain(Canvas& c, std::vector<Vec2>& pts, float y, float amp, int periods, f
   c.StrokePolyline(pts, width, col);
 }
 
-// Wood planks in tile units (x 0..W, y 0..H, +y up): two boards of two browns with grain,
-// seams and a knot.
+// Wood planks in tile units (x 0..W, y 0..H, +y up): boards in two browns with grain
+// stripes, staggered joints, one grain arch and one knot per tile.
 void BuildWoodTile(Canvas& c, float d) {
   c.Clear(kWoodLight);
   c.SetTransform(Affine2{d, 0, 0, -d, 0, kWoodTileH * d});
   auto& pts = Scratch(0);
-  const float board = kWoodTileH * 0.5f;
-  for (int row = 0; row < 2; ++row) {
+  const float board = kWoodTileH / kWoodBoards;
+  const Color boardColor[kWoodBoards] = {kWoodLight, kWoodDark, Mix(kWoodLight, kWoodDark, 0.45f)};
+  Rng r(77);
+  for (int row = 0; row < kWoodBoards; ++row) {
     const float y0 = board * static_cast<float>(row);
-    if (row == 1) c.FillRect({0, y0}, {kWoodTileW, board}, Mix(kWoodLight, kWoodDark, 0.35f));
-    // The darker brown as a wide soft stripe through the board.
+    const Color base = boardColor[row];
+    c.FillRect({0, y0}, {kWoodTileW, board}, base);
+    // A wide darker stripe through the board, then fine grain lines.
     pts.clear();
-    for (int i = 0; i <= 32; ++i) {
-      float x = kWoodTileW * static_cast<float>(i) / 32.0f;
-      pts.push_back({x, y0 + board * 0.42f + 0.05f * std::sin(2 * eng::kPi * 2 * x / kWoodTileW + static_cast<float>(row))});
+    for (int i = 0; i <= 48; ++i) {
+      float x = kWoodTileW * static_cast<float>(i) / 48.0f;
+      pts.push_back({x, y0 + board * 0.38f + 0.05f * std::sin(2 * eng::kPi * 2 * x / kWoodTileW + static_cast<float>(row))});
     }
-    for (int i = 32; i >= 0; --i) {
-      float x = kWoodTileW * static_cast<float>(i) / 32.0f;
-      pts.push_back({x, y0 + board * 0.7f + 0.04f * std::sin(2 * eng::kPi * 3 * x / kWoodTileW + 2.0f * static_cast<float>(row))});
+    for (int i = 48; i >= 0; --i) {
+      float x = kWoodTileW * static_cast<float>(i) / 48.0f;
+      pts.push_back({x, y0 + board * 0.62f + 0.04f * std::sin(2 * eng::kPi * 3 * x / kWoodTileW + 2.0f * static_cast<float>(row))});
     }
-    c.FillPolygon(pts, Alpha(kWoodDark, 0.75f));
-    for (int g = 0; g < 4; ++g) {
-      const float gy = y0 + board * (0.15f + 0.22f * static_cast<float>(g));
-      Grain(c, pts, gy, 0.025f, 2 + g % 2, static_cast<float>(g * 2 + row), 0.018f, Alpha(kWood.shade, 0.35f));
+    c.FillPolygon(pts, Alpha(Darker(base, 0.2f), 0.45f));
+    for (int g = 0; g < 5; ++g) {
+      const float gy = y0 + board * (0.12f + 0.19f * static_cast<float>(g));
+      Grain(c, pts, gy, 0.03f, 1 + (g + row) % 3, r.Range(0, 6.3f), 0.016f, Alpha(kWood.shade, 0.3f));
     }
-    Grain(c, pts, y0 + board * 0.82f, 0.02f, 3, static_cast<float>(row), 0.012f, Alpha(Lighter(kWoodLight, 0.4f), 0.5f));
-    // A vertical joint between planks, at a different place per row.
-    const float jx = row == 0 ? kWoodTileW * 0.3f : kWoodTileW * 0.8f;
-    c.FillRect({jx, y0}, {0.035f, board}, Alpha(kWood.outline, 0.6f));
-    c.FillRect({jx + 0.035f, y0}, {0.025f, board}, Alpha(Lighter(kWoodLight, 0.4f), 0.5f));
-    // A knot.
-    const Vec2 k{row == 0 ? kWoodTileW * 0.68f : kWoodTileW * 0.2f, y0 + board * 0.5f};
-    c.FillEllipse(k, {0.14f, 0.07f}, Alpha(kWoodDark, 0.9f));
-    c.StrokeEllipse(k, {0.14f, 0.07f}, 0.02f, Alpha(kWood.shade, 0.7f));
-    c.FillEllipse(k, {0.05f, 0.025f}, Alpha(kWood.shade, 0.8f));
+    Grain(c, pts, y0 + board * 0.86f, 0.02f, 2, static_cast<float>(row), 0.02f, Alpha(Lighter(base, 0.45f), 0.45f));
+    // Staggered joints between planks: a dark cut with a light edge.
+    for (int j = 0; j < 2; ++j) {
+      const float jx = kWoodTileW * (0.18f + 0.5f * static_cast<float>(j) + 0.17f * static_cast<float>(row));
+      c.FillRect({jx, y0}, {0.04f, board}, Alpha(kWood.outline, 0.65f));
+      c.FillRect({jx + 0.04f, y0}, {0.03f, board}, Alpha(Lighter(base, 0.45f), 0.5f));
+    }
   }
-  // Seams between boards (on the tile's edge too, so it repeats cleanly).
-  for (float y : {0.0f, board, kWoodTileH}) {
-    c.FillRect({0, y - 0.02f}, {kWoodTileW, 0.04f}, Alpha(kWood.outline, 0.55f));
-    c.FillRect({0, y - 0.045f}, {kWoodTileW, 0.025f}, Alpha(kWood.shade, 0.25f));
+  // One arch of grain on the middle board.
+  for (int k = 0; k < 3; ++k) {
+    pts.clear();
+    const float cx = kWoodTileW * 0.42f, w = 0.5f + 0.22f * static_cast<float>(k), top = board * 1.78f - 0.07f * static_cast<float>(k);
+    for (int i = 0; i <= 16; ++i) {
+      float t = -1 + 2 * static_cast<float>(i) / 16.0f;
+      pts.push_back({cx + t * w, top - 0.3f * t * t});
+    }
+    c.StrokePolyline(pts, 0.016f, Alpha(kWood.shade, 0.35f));
+  }
+  // A knot on the top board.
+  const Vec2 k{kWoodTileW * 0.8f, board * 2.5f};
+  c.FillEllipse(k, {0.16f, 0.07f}, Alpha(Darker(kWoodDark, 0.15f), 0.9f));
+  c.StrokeEllipse(k, {0.22f, 0.1f}, 0.018f, Alpha(kWood.shade, 0.35f));
+  c.FillEllipse(k, {0.06f, 0.028f}, Alpha(kWood.shade, 0.8f));
+  // Seams between boards (on the tile's edge too, so it repeats cleanly): a dark groove
+  // with a light lip below it.
+  for (int row = 0; row <= kWoodBoards; ++row) {
+    const float y = board * static_cast<float>(row);
+    c.FillRect({0, y - 0.025f}, {kWoodTileW, 0.05f}, Alpha(kWood.outline, 0.7f));
+    c.FillRect({0, y - 0.06f}, {kWoodTileW, 0.035f}, Alpha(kWood.shade, 0.3f));
+    c.FillRect({0, y + 0.025f}, {kWoodTileW, 0.025f}, Alpha(Lighter(kWoodLight, 0.5f), 0.35f));
   }
 }
 
 // Stone blocks in running bond with mortar, light top bevels and dark bottoms.
 void BuildStoneTile(Canvas& c, float d) {
-  const Color mortar = Color::Hex(0x4E5A7A);
+  const Color mortar = Color::Hex(0x3C4664);
   c.Clear(mortar);
   c.SetTransform(Affine2{d, 0, 0, -d, 0, kStoneTileH * d});
   const float bw = kStoneTileW * 0.5f, bh = kStoneTileH * 0.5f, gap = 0.045f;
@@ -90,7 +109,7 @@ void BuildStoneTile(Canvas& c, float d) {
       Rng r(static_cast<uint64_t>(row * 2 + ((i % 2) + 2) % 2) + 21);
       const float x0 = static_cast<float>(i) * bw + (row ? bw * 0.5f : 0);
       const Vec2 pos{x0 + gap * 0.5f, static_cast<float>(row) * bh + gap * 0.5f}, size{bw - gap, bh - gap};
-      const Color base = Mix(Color::Hex(0x8E9DBD), Color::Hex(0xA5B3D0), r.Next());
+      const Color base = Mix(Color::Hex(0x8291B4), Color::Hex(0xA3B2D2), r.Next());
       const float rad = 0.06f;
       c.FillRoundRect(pos, size, rad, Darker(base, 0.3f));
       c.FillRoundRect(pos + Vec2{0, 0.03f}, size - Vec2{0, 0.03f}, rad, Paint::Vertical(pos.y + size.y, pos.y, Lighter(base, 0.2f), base));
@@ -117,7 +136,7 @@ ImagePtr Tile(bool wood, float ppu, float& density) {
 Paint TilePaint(const eng::RgbaImage& img, bool wood, float density, uint64_t seed) {
   const float th = wood ? kWoodTileH : kStoneTileH;
   Rng r(seed);
-  const float ox = r.Range(0, 1000), oy = std::floor(r.Range(0, 4)) * th * 0.5f;
+  const float ox = r.Range(0, 1000), oy = std::floor(r.Range(0, 3)) * th / 3;
   const float k = density;
   const float sy = static_cast<float>(img.height) / th;
   return Paint::Texture(img, Affine2{k, 0, 0, -sy, ox * k, oy * sy}, true);
@@ -129,8 +148,9 @@ float SignedArea(std::span<const Vec2> pts) {
   return a * 0.5f;
 }
 
-// Outline, then a light line just inside every upward-facing edge.
-void Edges(Canvas& c, std::span<const Vec2> pts, const SurfaceStyle& st, float width) {
+// Polylines just inside every run of upward-facing edges, `inset` in from the outline.
+template <class Fn>
+void TopRuns(std::span<const Vec2> pts, float inset, Fn&& stroke) {
   const size_t n = pts.size();
   const float orient = SignedArea(pts) >= 0 ? 1.0f : -1.0f;  // counter-clockwise: outward = right of travel
   auto outward = [&](size_t i) {
@@ -141,37 +161,38 @@ void Edges(Canvas& c, std::span<const Vec2> pts, const SurfaceStyle& st, float w
   // Start after a non-top edge so runs do not wrap.
   size_t start = 0;
   while (start < n && isTop(start)) ++start;
+  if (start == n) return;
   auto& run = Scratch(1);
-  const float inset = width * 1.1f;
+  run.clear();
   auto flush = [&]() {
-    if (run.size() >= 2) {
-      c.StrokePolyline(run, width * 0.75f, Alpha(st.topLight, 0.9f));
-    }
+    if (run.size() >= 2) stroke(std::span<const Vec2>(run));
     run.clear();
   };
-  run.clear();
-  if (start < n) {
-    for (size_t k = 1; k <= n; ++k) {
-      const size_t i = (start + k) % n;
-      if (!isTop(i)) {
-        flush();
-        continue;
-      }
-      const Vec2 in = outward(i) * -inset;
-      Vec2 a = pts[i] + in, b = pts[(i + 1) % n] + in;
-      // Pull the run's ends in so the line stays clear of the side outlines.
-      const Vec2 d = (b - a).Normalized();
-      if (run.empty()) {
-        a += d * inset;
-        run.push_back(a);
-      } else {
-        run.back() = (run.back() + a) * 0.5f;
-      }
-      run.push_back(b);
-      if (!isTop((i + 1) % n)) run.back() -= d * inset;
+  for (size_t k = 1; k <= n; ++k) {
+    const size_t i = (start + k) % n;
+    if (!isTop(i)) {
+      flush();
+      continue;
     }
-    flush();
+    const Vec2 in = outward(i) * -inset;
+    Vec2 a = pts[i] + in, b = pts[(i + 1) % n] + in;
+    // Pull the run's ends in so the line stays clear of the side outlines.
+    const Vec2 d = (b - a).Normalized();
+    if (run.empty()) {
+      run.push_back(a + d * inset);
+    } else {
+      run.back() = (run.back() + a) * 0.5f;
+    }
+    run.push_back(b);
+    if (!isTop((i + 1) % n)) run.back() -= d * inset;
   }
+  flush();
+}
+
+// Outline, with a light lip and a groove under every upward-facing edge.
+void Edges(Canvas& c, std::span<const Vec2> pts, const SurfaceStyle& st, float width) {
+  TopRuns(pts, width * 2.3f, [&](std::span<const Vec2> run) { c.StrokePolyline(run, width * 0.45f, Alpha(st.shade, 0.45f)); });
+  TopRuns(pts, width * 1.25f, [&](std::span<const Vec2> run) { c.StrokePolyline(run, width * 1.1f, st.topLight); });
   c.StrokePolygon(pts, width, st.outline);
 }
 

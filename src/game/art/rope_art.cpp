@@ -19,19 +19,19 @@ const Color kMint = Color::Hex(0x5CF0B4);
 void DrawRopeLink(Canvas& c, const ArtParams& p) {
   const float hw = std::fabs(p.size.x) * 0.5f, hl = std::fabs(p.size.y) * 0.5f;
   if (!(hw > 0 && hl > 0)) return;
-  const float r = std::min(hw * 0.82f, hl);
+  const float r = std::min(hw * 0.94f, hl);
   const Vec2 a{0, -hl + r}, b{0, hl - r};
   const bool light = (p.seed & 1) == 0;
-  const Color fill = Tinted(light ? Color::Hex(0xF7D394) : Color::Hex(0xD39556), p);
-  const Color edge = Darker(fill, 0.5f);
-  // Shade towards the screen's bottom whatever the link's angle: the rope sags under light.
-  const Vec2 down = ScreenDir(c, {0, 1});
-  c.FillCapsule(a, b, r, Paint::Linear(down * -r, down * r, {{0, Lighter(fill, 0.3f)}, {0.45f, fill}, {1, Darker(fill, 0.28f)}}),
-                eng::Canvas::Outline{r * 0.3f, edge});
-  // Twist of the strands.
-  const Vec2 twist[2] = {{-r * 0.55f, -hl * 0.3f}, {r * 0.55f, hl * 0.3f}};
-  c.StrokePolyline(twist, r * 0.24f, Alpha(edge, 0.45f));
-  c.FillCapsule(a * 0.55f + Vec2{-r * 0.38f, 0}, b * 0.55f + Vec2{-r * 0.38f, 0}, r * 0.16f, Color(1, 1, 1, 0.35f));
+  const Color fill = Tinted(light ? Color::Hex(0xF5CF8E) : Color::Hex(0xD6975A), p);
+  const Color edge = Darker(fill, 0.52f);
+  // Round across its width, lit from the screen's upper left whichever way the link hangs.
+  const Vec2 lit = ScreenDir(c, {-1, -1});
+  const float side = lit.x >= 0 ? 1.0f : -1.0f;
+  c.FillCapsule(a, b, r, HGrad(side * r, -side * r, {{0, Lighter(fill, 0.35f)}, {0.4f, fill}, {1, Darker(fill, 0.3f)}}),
+                eng::Canvas::Outline{r * 0.26f, edge});
+  // One slanted groove per link: side by side they read as twisted strands.
+  const Vec2 groove[2] = {{-0.72f * r, -0.55f * r}, {0.72f * r, 0.55f * r}};
+  c.StrokePolyline(groove, r * 0.22f, Alpha(edge, 0.45f));
 }
 
 void DrawRopeAnchor(Canvas& c, const ArtParams& p) {

@@ -32,6 +32,14 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
       copy = *script;
       copy.Attach(eng::Input::Get());
     }
+    if (o.beforeFrame) {
+      auto& in = eng::Input::Get();
+      auto scripted = in.beforeFrame;
+      in.beforeFrame = [&o, scripted, &in](uint64_t frame) {
+        if (scripted) scripted(frame);
+        o.beforeFrame(frame, in);
+      };
+    }
     StartLevel(o.mode, o.level);
     auto* gc = GameController::Instance;
     int after = -1;

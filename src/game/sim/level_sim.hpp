@@ -17,6 +17,9 @@ struct SimOptions {
   bool stopAtOutcome = true;       // stop on the frame the level is won or lost
   int framesAfterOutcome = 0;      // ...or keep running this many frames after it
   std::function<void(uint64_t frame)> onFrame;  // called after every frame
+  // Called before each frame's input is read (frame = the frame about to run), for drivers
+  // that decide their input from the live state, like the solver.
+  std::function<void(uint64_t frame, eng::Input& input)> beforeFrame;
 };
 
 struct SimResult {

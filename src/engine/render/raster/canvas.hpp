@@ -109,7 +109,7 @@ class Canvas {
   std::vector<uint32_t> colors_;
   std::vector<float> acc_;
   std::vector<uint64_t> touched_;
-  std::vector<Vec2> pathPts_, edges_;
+  std::vector<Vec2> pathPts_, edges_, strokePts_;
   std::vector<size_t> contourEnds_;
   std::vector<uint8_t> mask_;
   std::vector<int> maskSpan_;

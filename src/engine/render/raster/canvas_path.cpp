@@ -158,7 +158,7 @@ void Canvas::FillContours(const Paint& paint) {
   if (cov_.size() < static_cast<size_t>(stride)) cov_.resize(stride);
   raster::PaintRow pr(paint, xf_.Inverse(), opacity_);
   auto toCov = [](float sum) -> uint8_t {
-    float a = std::fabs(sum);
+    float a = std::fabs(sum); if (a > 1.0f) a = 2.0f - a;
     return a >= 1.0f ? 255 : static_cast<uint8_t>(a * 255.0f + 0.5f);
   };
 
@@ -241,33 +241,65 @@ void Canvas::StrokePolyline(std::span<const Vec2> points, float width, const Pai
   if (cb.Empty()) return;
   const float r = width * 0.5f;
   if (paint.feather <= 1.0f) {
-    // A quad per segment and a disc per joint, all wound the same way, filled at once with
-    // the non-zero rule: overlaps count once and only the outline's edges get rasterized.
+    // A quad per segment, a wedge of arc at each joint and half discs at the ends, all wound
+    // the same way and filled at once with the non-zero rule: overlaps count once.
     const float pxRadius = r * std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
     if (!std::isfinite(pxRadius)) return;
     // Chord error under a tenth of a pixel.
     const int discSides = std::clamp(
         static_cast<int>(std::ceil(kPi / std::acos(std::max(-1.0f, 1.0f - 0.1f / std::max(pxRadius, 0.05f))))), 6, 96);
+    const float step = 2.0f * kPi / static_cast<float>(discSides);
     pathPts_.clear();
     contourEnds_.clear();
-    const size_t segs = n == 1 ? 0 : (closed ? n : n - 1);
-    for (size_t i = 0; i < segs; ++i) {
-      const Vec2 a = points[i], b = points[(i + 1) % n];
-      const Vec2 d = b - a;
-      const float len = d.Length();
-      if (!(len > 1e-6f)) continue;
-      const Vec2 nrm = Vec2{-d.y, d.x} * (r / len);
-      for (Vec2 p : {a - nrm, b - nrm, b + nrm, a + nrm}) pathPts_.push_back(xf_.Apply(p));
+    // Arc around c from offset v0 turning by `turn` radians (either sign), as a fan from c
+    // (or as a bare arc when fan is false), wound the same way as the quads.
+    auto arc = [&](Vec2 c, Vec2 v0, float turn, bool fan) {
+      const int k = std::max(1, static_cast<int>(std::ceil(std::fabs(turn) / step)));
+      const float da = turn / static_cast<float>(k), cs = std::cos(da), sn = std::sin(da);
+      const size_t first = pathPts_.size();
+      if (fan) pathPts_.push_back(xf_.Apply(c));
+      Vec2 v = v0;
+      for (int j = 0; j <= k; ++j) {
+        pathPts_.push_back(xf_.Apply(c + v));
+        v = Vec2{v.x * cs - v.y * sn, v.x * sn + v.y * cs};
+      }
+      if (turn < 0) std::reverse(pathPts_.begin() + static_cast<long>(first) + (fan ? 1 : 0), pathPts_.end());
       contourEnds_.push_back(pathPts_.size());
-    }
-    Vec2 ring[96];
-    for (int k = 0; k < discSides; ++k) {
-      const float t = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(discSides);
-      ring[k] = Vec2{std::cos(t), std::sin(t)} * r;
-    }
-    for (size_t i = 0; i < n; ++i) {
-      for (int k = 0; k < discSides; ++k) pathPts_.push_back(xf_.Apply(points[i] + ring[k]));
-      contourEnds_.push_back(pathPts_.size());
+    };
+    // Drop repeated points so every segment has a direction.
+    strokePts_.clear();
+    for (const Vec2& p : points)
+      if (strokePts_.empty() || (p - strokePts_.back()).SqrLength() > 1e-12f) strokePts_.push_back(p);
+    if (closed && strokePts_.size() > 2 && (strokePts_.front() - strokePts_.back()).SqrLength() <= 1e-12f)
+      strokePts_.pop_back();
+    const size_t m = strokePts_.size();
+    if (m == 1 || (closed && m == 2)) closed = false;
+    if (m == 1) {
+      arc(strokePts_[0], {r, 0}, 2.0f * kPi, false);
+    } else {
+      const size_t segs = closed ? m : m - 1;
+      auto dirOf = [&](size_t i) { return (strokePts_[(i + 1) % m] - strokePts_[i]).Normalized(); };
+      for (size_t i = 0; i < segs; ++i) {
+        const Vec2 a = strokePts_[i], b = strokePts_[(i + 1) % m];
+        const Vec2 d = dirOf(i);
+        const Vec2 nrm{-d.y * r, d.x * r};
+        for (Vec2 p : {a - nrm, b - nrm, b + nrm, a + nrm}) pathPts_.push_back(xf_.Apply(p));
+        contourEnds_.push_back(pathPts_.size());
+      }
+      // Round joins: only the wedge on the outer side of each turn is missing.
+      for (size_t i = closed ? 0 : 1; i < (closed ? m : m - 1); ++i) {
+        const Vec2 d1 = dirOf((i + m - 1) % m), d2 = dirOf(i);
+        const float turn = std::atan2(Vec2::Cross(d1, d2), Vec2::Dot(d1, d2));
+        if (std::fabs(turn) < 1e-4f) continue;
+        // A left turn opens a gap on the right side, and vice versa.
+        const Vec2 out = turn > 0 ? Vec2{d1.y * r, -d1.x * r} : Vec2{-d1.y * r, d1.x * r};
+        arc(strokePts_[i], out, turn, true);
+      }
+      if (!closed) {
+        const Vec2 d0 = dirOf(0), d1 = dirOf(m - 2);
+        arc(strokePts_[0], Vec2{-d0.y * r, d0.x * r}, kPi, false);      // back half-disc
+        arc(strokePts_[m - 1], Vec2{d1.y * r, -d1.x * r}, kPi, false);  // front half-disc
+      }
     }
     FillContours(paint);
     return;

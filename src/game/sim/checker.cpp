@@ -1,0 +1,81 @@
+#include "game/sim/checker.hpp"
+
+#include <chrono>
+#include <filesystem>
+
+#include "game/assets.hpp"
+#include "game/flow/controller.hpp"
+#include "game/sim/level_sim.hpp"
+#include "game/sim/solver.hpp"
+
+namespace game {
+
+namespace fs = std::filesystem;
+
+std::string ModeFolder(GameMode m) {
+  static const char* dirs[] = {"normal", "challenge", "special", "coin"};
+  return dirs[static_cast<int>(m)];
+}
+
+std::vector<ShippedLevel> ShippedLevels() {
+  std::vector<ShippedLevel> out;
+  for (int m = 0; m < kTotalMode; ++m) {
+    auto mode = static_cast<GameMode>(m);
+    for (int n = 1; n <= Controller::GetTotalLevel(mode); ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%03d", n);
+      fs::path dir = fs::path(AssetDir()) / "levels" / ModeFolder(mode);
+      fs::path f = dir / (std::string(name) + ".json");
+      if (!fs::exists(f)) continue;
+      ShippedLevel l{mode, n, f.string(), (dir / (std::string(name) + ".win.txt")).string(),
+                     (dir / (std::string(name) + ".lose.txt")).string()};
+      out.push_back(l);
+    }
+  }
+  return out;
+}
+
+CheckResult CheckLevel(const ShippedLevel& l, int margin) {
+  auto t0 = std::chrono::steady_clock::now();
+  CheckResult r;
+  auto fail = [&](std::string m) {
+    r.ok = false;
+    r.problems.push_back(std::move(m));
+  };
+  SimOptions o;
+  o.mode = l.mode;
+  o.level = l.level;
+  SimResult idle = SimulateLevel(o, nullptr);
+  if (idle.outcome == "failed") fail("the level file does not load");
+  else {
+    if (idle.pinsToKnock <= 0) fail("the level has no pins");
+    if (idle.balls <= 0) fail("the level has no balls");
+    if (idle.outcome == "won") fail("doing nothing wins");
+  }
+  eng::InputScript win;
+  if (auto e = win.LoadFile(l.winScript); !e.empty()) {
+    fail("no stored winning script: " + e);
+  } else if (r.ok) {
+    SimResult a = SimulateLevel(o, &win);
+    SimResult b = SimulateLevel(o, &win);
+    if (a.outcome != "won") fail("the stored script does not win (" + a.outcome + ")");
+    if (a.outcome != b.outcome || a.outcomeFrame != b.outcomeFrame || a.pinsKnocked != b.pinsKnocked ||
+        a.ballsLost != b.ballsLost)
+      fail("two runs with the same seed differ");
+    for (int d = -margin; d <= margin && r.ok; ++d) {
+      if (d == 0) continue;
+      eng::InputScript shifted = ShiftScript(win, d);
+      if (SimulateLevel(o, &shifted).outcome != "won")
+        fail("the stored script stops winning when moved " + std::to_string(d) + " frames");
+    }
+  }
+  if (fs::exists(l.loseScript)) {
+    eng::InputScript lose;
+    if (auto e = lose.LoadFile(l.loseScript); !e.empty()) fail(e);
+    else if (SimulateLevel(o, &lose).outcome != "lost") fail("the stored losing script does not lose");
+  }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return r;
+}
+
+}  // namespace game

@@ -1,0 +1,325 @@
+#include "game/sim/solver.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "engine/core/log.hpp"
+#include "game/level/game_controller.hpp"
+#include "game/physics/rope.hpp"
+
+namespace game {
+
+using eng::Vec2;
+
+namespace {
+constexpr int kSwipeFrames = 5;
+constexpr float kSwipeLength = 1.6f;
+
+std::vector<Rope*> LiveRopes() {
+  auto* gc = GameController::Instance;
+  if (!gc || !gc->levelMap || !gc->levelMap->content) return {};
+  return gc->levelMap->content->GetComponentsInChildren<Rope>(true);
+}
+}  // namespace
+
+std::string Plan::ToText() const {
+  std::ostringstream o;
+  for (auto& c : cuts) o << "[f" << c.frame << " r" << c.rope << " s" << c.segment << "]";
+  return o.str();
+}
+
+PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int maxFrames) {
+  PlanRun run;
+  struct Active {
+    Vec2 a, b;
+    uint64_t start;
+  };
+  std::vector<Active> active;
+  SimOptions o;
+  o.mode = mode;
+  o.level = level;
+  o.seed = seed;
+  o.maxFrames = maxFrames;
+  o.beforeFrame = [&](uint64_t frame, eng::Input& in) {
+    for (auto& c : plan.cuts) {
+      if (static_cast<uint64_t>(c.frame) != frame) continue;
+      auto ropes = LiveRopes();
+      if (c.rope < 0 || c.rope >= static_cast<int>(ropes.size())) continue;
+      Rope* r = ropes[static_cast<size_t>(c.rope)];
+      if (c.segment < 0 || c.segment >= static_cast<int>(r->segmentRBs.size())) continue;
+      eng::Rigidbody2D* rb = r->segmentRBs[static_cast<size_t>(c.segment)].get();
+      if (!rb || !rb->gameObject()->activeInHierarchy()) continue;
+      Vec2 p = rb->position();
+      Vec2 up = rb->transform()->up();
+      Vec2 across{up.y, -up.x};
+      Vec2 a = p - across * (kSwipeLength * 0.5f), b = p + across * (kSwipeLength * 0.5f);
+      active.push_back({a, b, frame});
+      eng::InputScript::Event e;
+      e.frame = frame;
+      e.verb = "swipe";
+      e.a = a;
+      e.b = b;
+      e.frames = kSwipeFrames;
+      run.script.Add(e);
+    }
+    auto toScreen = [](Vec2 w) { return eng::InputScript::worldToScreen ? eng::InputScript::worldToScreen(w) : w; };
+    for (auto& s : active) {
+      uint64_t k = frame - s.start;
+      if (frame < s.start || k > static_cast<uint64_t>(kSwipeFrames)) continue;
+      Vec2 p = Vec2::Lerp(s.a, s.b, static_cast<float>(k) / kSwipeFrames);
+      auto act = k == 0 ? eng::Input::PointerAction::Down
+                        : (k == static_cast<uint64_t>(kSwipeFrames) ? eng::Input::PointerAction::Up
+                                                                    : eng::Input::PointerAction::Move);
+      in.QueuePointer(act, toScreen(p));
+    }
+  };
+  run.result = SimulateLevel(o, nullptr);
+  return run;
+}
+
+eng::InputScript ShiftScript(const eng::InputScript& s, int shift) {
+  eng::InputScript out;
+  for (auto e : s.events()) {
+    long long f = static_cast<long long>(e.frame) + shift;
+    e.frame = static_cast<uint64_t>(std::max(1LL, f));
+    out.Add(e);
+  }
+  return out;
+}
+
+namespace {
+bool Wins(GameMode mode, int level, const eng::InputScript& s, uint64_t seed) {
+  SimOptions o;
+  o.mode = mode;
+  o.level = level;
+  o.seed = seed;
+  return SimulateLevel(o, &s).outcome == "won";
+}
+}  // namespace
+
+bool WinsWithMargin(GameMode mode, int level, const eng::InputScript& s, int margin, uint64_t seed) {
+  for (int d = -margin; d <= margin; ++d)
+    if (!Wins(mode, level, ShiftScript(s, d), seed)) return false;
+  return true;
+}
+
+std::vector<int> RopeSegments(GameMode mode, int level) {
+  std::vector<int> out;
+  SimOptions o;
+  o.mode = mode;
+  o.level = level;
+  o.maxFrames = 1;
+  o.onFrame = [&](uint64_t) {
+    for (Rope* r : LiveRopes()) out.push_back(static_cast<int>(r->segmentRBs.size()));
+  };
+  SimulateLevel(o, nullptr);
+  return out;
+}
+
+double SolveReport::Difficulty() const {
+  if (!solved) return 1e9;
+  double share = plansTried > 0 ? static_cast<double>(plansWon) / plansTried : 0;
+  return fewestCuts * 10.0 + (1.0 - share) * 10.0 + 10.0 * 60.0 / (widestWindow + 6.0);
+}
+
+std::string SolveReport::Line(const std::string& name) const {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%s difficulty %.1f cuts %d wins %d/%d window %d frames ropes %d sims %d %.1fs%s%s",
+                name.c_str(), solved ? Difficulty() : -1.0, fewestCuts, plansWon, plansTried, widestWindow, ropes,
+                simulations, seconds, note.empty() ? "" : " note ", note.c_str());
+  return buf;
+}
+
+namespace {
+
+std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
+  // One cut is searched finely in time; plans of several cuts on a coarser grid.
+  std::vector<int> firstFrames;
+  for (int f = 15; f <= 240; f += (k == 1 ? 5 : (k == 2 ? 15 : 30))) firstFrames.push_back(f);
+  static const int gaps[] = {10, 25, 45, 70, 100, 140};
+  std::vector<Plan> out;
+  int R = static_cast<int>(segs.size());
+  std::vector<int> order(static_cast<size_t>(R));
+  for (int i = 0; i < R; ++i) order[static_cast<size_t>(i)] = i;
+  // Ordered choices of k distinct ropes.
+  std::vector<std::vector<int>> seqs;
+  std::vector<int> cur;
+  std::vector<bool> used(static_cast<size_t>(R), false);
+  std::function<void()> rec = [&] {
+    if (static_cast<int>(cur.size()) == k) { seqs.push_back(cur); return; }
+    for (int i = 0; i < R; ++i)
+      if (!used[static_cast<size_t>(i)]) {
+        used[static_cast<size_t>(i)] = true;
+        cur.push_back(i);
+        rec();
+        cur.pop_back();
+        used[static_cast<size_t>(i)] = false;
+      }
+  };
+  rec();
+  for (auto& seq : seqs) {
+    // Segment choices: a third and two thirds down each rope.
+    int segCombos = 1 << k;
+    for (int sc = 0; sc < segCombos; ++sc) {
+      int gapCombos = 1;
+      for (int i = 1; i < k; ++i) gapCombos *= static_cast<int>(std::size(gaps));
+      for (int f1 : firstFrames)
+        for (int gc = 0; gc < gapCombos; ++gc) {
+          Plan p;
+          int frame = f1, g = gc;
+          for (int i = 0; i < k; ++i) {
+            int n = segs[static_cast<size_t>(seq[static_cast<size_t>(i)])];
+            int s = ((sc >> i) & 1) ? (2 * n) / 3 : n / 3;
+            if (i > 0) {
+              frame += gaps[g % static_cast<int>(std::size(gaps))];
+              g /= static_cast<int>(std::size(gaps));
+            }
+            p.cuts.push_back({frame, seq[static_cast<size_t>(i)], std::clamp(s, 0, std::max(0, n - 1))});
+          }
+          out.push_back(std::move(p));
+        }
+    }
+  }
+  return out;
+}
+
+struct Outcome {
+  int index;
+  int won;   // 1 won, 0 lost, -1 neither
+};
+
+// Runs plans in worker processes; each child writes (index, outcome) pairs to a pipe.
+std::vector<Outcome> RunAll(GameMode mode, int level, const std::vector<Plan>& plans, int workers, uint64_t seed,
+                            double secondsLeft) {
+  std::vector<Outcome> out;
+  workers = std::max(1, workers);
+  std::vector<std::pair<pid_t, int>> kids;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondsLeft);
+  for (int w = 0; w < workers; ++w) {
+    int fd[2];
+    if (pipe(fd) != 0) break;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fd[0]);
+      for (size_t i = static_cast<size_t>(w); i < plans.size(); i += static_cast<size_t>(workers)) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        auto r = RunPlan(mode, level, plans[i], seed).result;
+        Outcome oc{static_cast<int>(i), r.outcome == "won" ? 1 : (r.outcome == "lost" ? 0 : -1)};
+        if (write(fd[1], &oc, sizeof oc) != sizeof oc) break;
+      }
+      close(fd[1]);
+      _exit(0);
+    }
+    close(fd[1]);
+    if (pid < 0) { close(fd[0]); break; }
+    kids.push_back({pid, fd[0]});
+  }
+  for (auto& [pid, rfd] : kids) {
+    Outcome oc;
+    while (read(rfd, &oc, sizeof oc) == sizeof oc) out.push_back(oc);
+    close(rfd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  std::sort(out.begin(), out.end(), [](const Outcome& a, const Outcome& b) { return a.index < b.index; });
+  return out;
+}
+
+}  // namespace
+
+SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
+  auto t0 = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  SolveReport rep;
+  auto segs = RopeSegments(mode, level);
+  rep.ropes = static_cast<int>(segs.size());
+  if (segs.empty()) {
+    rep.note = "no ropes to cut";
+    return rep;
+  }
+  const Plan* best = nullptr;
+  std::vector<Plan> plans;
+  for (int k = 1; k <= std::min(o.maxCuts, rep.ropes) && !rep.solved; ++k) {
+    plans = Enumerate(segs, k);
+    int budget = o.maxSimulations - rep.simulations;
+    if (budget <= 0 || elapsed() > o.maxSeconds) break;
+    if (static_cast<int>(plans.size()) > budget) plans.resize(static_cast<size_t>(budget));
+    auto results = RunAll(mode, level, plans, o.workers, o.seed, o.maxSeconds - elapsed());
+    rep.simulations += static_cast<int>(results.size());
+    rep.plansTried = static_cast<int>(results.size());
+    rep.plansWon = 0;
+    // Winners first by how early they finish; each is checked for a human's margin.
+    std::vector<int> winners;
+    for (auto& r : results) {
+      if (r.won == 1) { ++rep.plansWon; winners.push_back(r.index); }
+      if (r.won == 0 && rep.losing.events().empty())
+        rep.losing = RunPlan(mode, level, plans[static_cast<size_t>(r.index)], o.seed).script;
+    }
+    // Prefer the middle of the longest run of winning start times of one plan shape: the
+    // timing a player most easily hits.
+    std::map<std::string, std::vector<int>> groups;
+    for (int idx : winners) {
+      const Plan& p = plans[static_cast<size_t>(idx)];
+      std::string key;
+      for (size_t c = 0; c < p.cuts.size(); ++c)
+        key += std::to_string(p.cuts[c].rope) + "/" + std::to_string(p.cuts[c].segment) + "/" +
+               std::to_string(c ? p.cuts[c].frame - p.cuts[0].frame : 0) + ";";
+      groups[key].push_back(idx);
+    }
+    std::vector<std::pair<int, int>> candidates;  // (run length, plan index)
+    for (auto& [key, idxs] : groups) {
+      std::sort(idxs.begin(), idxs.end(), [&](int a, int b) {
+        return plans[static_cast<size_t>(a)].cuts[0].frame < plans[static_cast<size_t>(b)].cuts[0].frame;
+      });
+      size_t runStart = 0;
+      for (size_t i = 1; i <= idxs.size(); ++i) {
+        bool breaks = i == idxs.size() || plans[static_cast<size_t>(idxs[i])].cuts[0].frame -
+                                                  plans[static_cast<size_t>(idxs[i - 1])].cuts[0].frame > 15;
+        if (!breaks) continue;
+        size_t len = i - runStart;
+        candidates.push_back({static_cast<int>(len), idxs[runStart + len / 2]});
+        runStart = i;
+      }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (auto& [len, idx] : candidates) {
+      if (elapsed() > o.maxSeconds) break;
+      PlanRun run = RunPlan(mode, level, plans[static_cast<size_t>(idx)], o.seed);
+      rep.simulations += 1 + 2 * o.margin + 1;
+      if (run.result.outcome != "won") continue;
+      if (!WinsWithMargin(mode, level, run.script, o.margin, o.seed)) continue;
+      rep.winning = run.script;
+      rep.fewestCuts = k;
+      rep.solved = true;
+      best = &plans[static_cast<size_t>(idx)];
+      break;
+    }
+    if (!winners.empty() && !rep.solved) rep.note = "wins found but none with a " + std::to_string(o.margin) + "-frame margin";
+  }
+  if (rep.solved && best) {
+    // Width of the timing window: shift the whole script until it stops winning.
+    int lo = 0, hi = 0;
+    for (int d = -1; d >= -90; --d) {
+      if (!Wins(mode, level, ShiftScript(rep.winning, d), o.seed)) break;
+      lo = d;
+    }
+    for (int d = 1; d <= 90; ++d) {
+      if (!Wins(mode, level, ShiftScript(rep.winning, d), o.seed)) break;
+      hi = d;
+    }
+    rep.widestWindow = hi - lo + 1;
+    rep.simulations += (hi - lo) + 2;
+  } else if (!rep.solved && rep.note.empty()) {
+    rep.note = "no winning plan within the budget";
+  }
+  rep.seconds = elapsed();
+  return rep;
+}
+
+}  // namespace game

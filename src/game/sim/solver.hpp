@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.hpp"
+#include "game/sim/level_sim.hpp"
+
+namespace game {
+
+// One planned cut: a short straight swipe across a rope's segment, pressed at `frame`.
+struct PlannedCut {
+  int frame = 0;
+  int rope = 0;      // index among the level's ropes, in hierarchy order
+  int segment = 0;   // index of the segment within the rope, top first
+};
+struct Plan {
+  std::vector<PlannedCut> cuts;
+  std::string ToText() const;
+};
+
+// What one simulated plan did.
+struct PlanRun {
+  SimResult result;
+  eng::InputScript script;  // the swipes as played, replayable as they stand
+};
+
+// Plays a plan: each swipe is aimed at where its segment is on the frame it starts.
+PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed = 1, int maxFrames = 1200);
+
+// The same script with every event moved by `shift` frames (never before frame 1).
+eng::InputScript ShiftScript(const eng::InputScript& s, int shift);
+
+// True when the script still wins with all its actions moved up to `margin` frames either way.
+bool WinsWithMargin(GameMode mode, int level, const eng::InputScript& s, int margin, uint64_t seed = 1);
+
+struct SolveOptions {
+  int maxCuts = 3;
+  int maxSimulations = 4000;
+  double maxSeconds = 120;
+  int workers = 2;       // processes
+  int margin = 3;        // frames a human may be early or late
+  uint64_t seed = 1;
+};
+
+struct SolveReport {
+  bool solved = false;
+  eng::InputScript winning;      // a margin-proof winning script
+  eng::InputScript losing;       // a script that cuts and loses
+  int fewestCuts = 0;
+  int plansTried = 0;
+  int plansWon = 0;
+  int widestWindow = 0;          // widest run of consecutive first-cut timings that win (frames)
+  int simulations = 0;
+  double seconds = 0;
+  int ropes = 0;
+  std::string note;
+  // A single number for ordering levels: more cuts, fewer winning plans and narrower
+  // windows make it larger.
+  double Difficulty() const;
+  std::string Line(const std::string& levelName) const;
+};
+
+SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o);
+
+// The ropes of a level as they are at the start: segment counts in hierarchy order.
+std::vector<int> RopeSegments(GameMode mode, int level);
+
+}  // namespace game
