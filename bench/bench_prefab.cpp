@@ -306,12 +306,14 @@ bool HeapStaysFlat() {
     TearDown(rt.scene, r.root);
     return true;
   };
-  // The first set-ups fill the cache, the scene's lists and glibc's per-thread caches of
-  // freed blocks (which mallinfo2 counts as in use); after that nothing may pile up.
-  for (int i = 0; i < 100; ++i)
+  // The first set-ups fill the cache, the scene's lists and glibc's caches of freed blocks
+  // (which mallinfo2 counts as in use; they settle within about 250 set-ups here); after
+  // that nothing may pile up.
+  for (int i = 0; i < 500; ++i)
     if (!setUp()) return false;
   size_t before = mallinfo2().uordblks;
-  for (int i = 0; i < 3000; ++i) { size_t q = mallinfo2().uordblks; setUp(); long long dd = (long long)mallinfo2().uordblks - (long long)q; if (dd) std::printf("TMP at %d: %lld frame %llu\n", i, dd, (unsigned long long)rt.clock.frame); }
+  for (int i = 0; i < 1000; ++i)
+    if (!setUp()) return false;
   size_t after = mallinfo2().uordblks;
   long long diff = static_cast<long long>(after) - static_cast<long long>(before);
   std::printf("heap in use before 1000 set-ups: %zu bytes, after: %zu bytes, difference: %lld bytes\n", before, after, diff);

@@ -561,6 +561,8 @@ struct SdlAudioTest : ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     audio = SdlMixerBackend::Open();
     if (!audio) GTEST_SKIP() << "SDL dummy audio driver unavailable";
+    // The mixer stamps a pause with the tick count, and a stamp of 0 reads as not paused.
+    SDL_Delay(2);
   }
   void TearDown() override {
     audio.reset();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,33 @@ TEST(RasterCanvas, DiscCoversItsAreaWithSoftEdgesOnly) {
   EXPECT_NEAR(TotalCoverage(c), kPi * r * r, 0.004f * kPi * r * r);
 }
 
+TEST(RasterCanvas, RoundShapesCoverTheirExactAreaUnderRotation) {
+  struct Case {
+    const char* name;
+    std::function<void(Canvas&)> draw;
+    float area;
+  };
+  const float r = 9.5f, w = 4, L = 30;
+  const Case cases[] = {
+      {"ellipse", [&](Canvas& c) { c.FillEllipse({0, 0}, {25, 12}, kWhite); }, kPi * 25 * 12},
+      {"round rect", [&](Canvas& c) { c.FillRoundRect({-25, -15}, {50, 30}, r, kWhite); },
+       50 * 30 - (4 - kPi) * r * r},
+      {"capsule", [&](Canvas& c) { c.FillCapsule({-L / 2, 3}, {L / 2, -3}, r, kWhite); },
+       2 * r * std::hypot(L, 6.0f) + kPi * r * r},
+      {"ring", [&](Canvas& c) { c.StrokeCircle({0, 0}, 20, w, kWhite); },
+       kPi * ((20 + w / 2) * (20 + w / 2) - (20 - w / 2) * (20 - w / 2))},
+      {"outlined rect", [&](Canvas& c) { c.FillRoundRect({-25, -15}, {50, 30}, r, kWhite, Canvas::Outline{3, kWhite}); },
+       50 * 30 - (4 - kPi) * r * r},
+  };
+  for (const Case& k : cases) {
+    Canvas c(80, 80);
+    c.Clear(kBlack);
+    c.SetTransform(Affine2::TRS({40.3f, 39.6f}, 33, {1, 1}));
+    k.draw(c);
+    EXPECT_NEAR(TotalCoverage(c), k.area, 0.006f * k.area) << k.name;
+  }
+}
+
 TEST(RasterCanvas, ConcavePolygonsFillInsideLeaveNotchesAndHaveExactArea) {
   struct Case {
     const char* name;
@@ -130,16 +158,20 @@ TEST(RasterCanvas, ClipRectanglesNestAndPop) {
 
 TEST(RasterCanvas, AlphaAndOpacityBlendOver) {
   struct Case {
-    Color under, paint;
+    Color under;
+    Paint paint;
     float opacity;
     Color expect;
   };
+  const Color halfRed{1, 0, 0, 0.5f};
   const Case cases[] = {
-      {kBlack, {1, 1, 1, 0.5f}, 1, {0.5f, 0.5f, 0.5f, 1}},
-      {{0, 0, 1, 1}, {1, 0, 0, 0.5f}, 1, {0.5f, 0, 0.5f, 1}},
-      {{0, 0, 1, 1}, {1, 0, 0, 1}, 0.5f, {0.5f, 0, 0.5f, 1}},
-      {{0, 1, 0, 1}, {1, 1, 1, 0.5f}, 0.5f, {0.25f, 1, 0.25f, 1}},
-      {{0, 0, 0, 0}, {1, 0, 0, 0.5f}, 1, {1, 0, 0, 0.5f}},  // straight colour read back from premultiplied
+      {kBlack, Color{1, 1, 1, 0.5f}, 1, {0.5f, 0.5f, 0.5f, 1}},
+      {{0, 0, 1, 1}, halfRed, 1, {0.5f, 0, 0.5f, 1}},
+      {{0, 0, 1, 1}, Color{1, 0, 0, 1}, 0.5f, {0.5f, 0, 0.5f, 1}},
+      {{0, 1, 0, 1}, Color{1, 1, 1, 0.5f}, 0.5f, {0.25f, 1, 0.25f, 1}},
+      {{0, 0, 1, 1}, Paint::Vertical(0, 8, halfRed, halfRed), 1, {0.5f, 0, 0.5f, 1}},
+      {{0, 0, 1, 1}, Paint::Pattern([](Vec2) { return Color{1, 0, 0, 1}; }), 0.5f, {0.5f, 0, 0.5f, 1}},
+      {{0, 0, 0, 0}, halfRed, 1, {1, 0, 0, 0.5f}},  // straight colour read back from premultiplied
   };
   for (const Case& k : cases) {
     Canvas c(8, 8);

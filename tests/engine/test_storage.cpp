@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -401,7 +403,17 @@ Child SpawnWriter(const fs::path& file, int first) {
   std::string exe = SF_TEST_HELPER, cmd = "kv-writer", path = file.string(), from = std::to_string(first);
   char* argv[] = {exe.data(), cmd.data(), path.data(), from.data(), nullptr};
   Child c;
-  if (posix_spawn(&c.pid, exe.c_str(), &fa, nullptr, argv, environ) != 0) c.pid = -1;
+  // A loaded machine can refuse a spawn for a moment; that is not what this test is about.
+  int rc = 0;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    rc = posix_spawn(&c.pid, exe.c_str(), &fa, nullptr, argv, environ);
+    if (rc != EAGAIN && rc != ENOMEM) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (rc != 0) {
+    std::fprintf(stderr, "posix_spawn failed: %s\n", std::strerror(rc));
+    c.pid = -1;
+  }
   posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
   c.out = fds[0];

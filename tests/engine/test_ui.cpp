@@ -368,18 +368,18 @@ struct AnimatorTest : UiTest {
 using Names = std::vector<std::string>;
 
 TEST_F(AnimatorTest, EventsFireOnceInOrderEvenOverBigSteps) {
-  AnimationClip c{"Show", 1.0f, false, {}, {{0.9f, "C"}, {0.1f, "A"}, {0.5f, "B"}, {1.0f, "End"}, {0, "Start"}}, {}};
+  AnimationClip c{"Show", 1.0f, false, {}, {{0.75f, "C"}, {0.25f, "A"}, {0.5f, "B"}, {1.0f, "End"}, {0, "Start"}}, {}};
   anim->AddClip(c);
   anim->Play("Show");
-  anim->Step(0.05f);
+  anim->Step(0.125f);
   EXPECT_EQ(Take(), (Names{"Start"}));
-  anim->Step(0.04f);
-  EXPECT_EQ(Take(), Names{});
-  anim->Step(0.02f);
+  anim->Step(0.125f);  // lands exactly on A
   EXPECT_EQ(Take(), (Names{"A"}));
+  anim->Step(0.125f);
+  EXPECT_EQ(Take(), Names{});
   anim->Step(5.0f);
   ASSERT_EQ(events->seen.size(), 3u);
-  EXPECT_FLOAT_EQ(events->seen[1].second, 0.9f);  // each event sees its own time
+  EXPECT_FLOAT_EQ(events->seen[1].second, 0.75f);  // each event sees its own time
   EXPECT_EQ(Take(), (Names{"B", "C", "End"}));
   EXPECT_FALSE(anim->IsPlaying());
   anim->Step(1.0f);
@@ -718,7 +718,8 @@ TEST_F(UiTest, SampleScreenRendersCrispAtBothSizes) {
       white += c.r > 0.95f && c.g > 0.95f && c.b > 0.95f;
     }
     EXPECT_GT(white, 10 * k);
-    EXPECT_TRUE(SavePng(cv, (out / ("ui_test_screen_" + std::to_string(w) + ".png")).string()));
+    std::string name = w == 540 ? "ui_test_screen.png" : "ui_test_screen_1080.png";
+    EXPECT_TRUE(SavePng(cv, (out / name).string()));
   }
 }
 

@@ -85,6 +85,8 @@ void SdlMixerBackend::PlayMusic(const AudioClip& clip, bool loop) {
     log::Warn("audio: cannot play '{}' ({})", clip.Name(), Mix_GetError());
     return;
   }
+  // A channel paused before keeps its pause flag through a new play.
+  Mix_Resume(kMusicChannel);
   music_ = &clip;
   musicChunk_ = chunk;
 }

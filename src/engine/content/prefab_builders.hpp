@@ -34,7 +34,8 @@ class BuildContext {
   const std::string& fileName() const;
   std::string objectPath() const;  // "Level/Dynamic/Rope", for messages
 
-  // A new child of `parent`; null (with `error` set) once the file's object limit is reached.
+  // A new child of `parent`; null with `error` set where the file's limits (objects, depth,
+  // children of one object, names) would be broken.
   GameObject* CreateChild(GameObject& parent, std::string name, std::string& error);
   // Lets fields of the file refer to what the builder made; "" or an error.
   std::string RegisterId(const std::string& id, Object& target);

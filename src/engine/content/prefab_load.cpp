@@ -407,8 +407,23 @@ Scene& BuildContext::scene() const { return st_.scene; }
 const std::string& BuildContext::fileName() const { return st_.file; }
 
 GameObject* BuildContext::CreateChild(GameObject& parent, std::string name, std::string& error) {
+  // The file's own limits, so that what a builder makes can be dumped and loaded again.
   if (st_.objects >= lim::kObjects) {
     error = "more than " + std::to_string(lim::kObjects) + " objects";
+    return nullptr;
+  }
+  int depth = 1;
+  for (const GameObject* g = &parent; g && g != st_.root; g = g->parent()) ++depth;
+  if (depth >= lim::kDepth) {
+    error = "too deep: more than " + std::to_string(lim::kDepth) + " levels of objects";
+    return nullptr;
+  }
+  if (static_cast<size_t>(parent.childCount()) >= lim::kListItems) {
+    error = "more than " + std::to_string(lim::kListItems) + " children";
+    return nullptr;
+  }
+  if (name.empty() || name.size() > lim::kName || name.find('/') != std::string::npos) {
+    error = "bad object name " + Quote(name);
     return nullptr;
   }
   ++st_.objects;

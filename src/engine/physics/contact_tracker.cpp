@@ -129,9 +129,10 @@ void ForReceivers(Collider2D* self, F&& call) {
   Rigidbody2D* rb = self->attachedRigidbody();
   GameObject* rbGo = rb ? rb->gameObject() : nullptr;
   for (GameObject* g : {go, rbGo == go ? nullptr : rbGo}) {
-    if (!g) continue;
+    if (!g || !g->activeInHierarchy()) continue;
+    // A handler that switches its own object off stops the rest of its components' calls.
     const auto& comps = g->components();
-    for (size_t i = 0; i < comps.size() && g->activeInHierarchy(); ++i) call(comps[i].get());
+    for (size_t i = 0; i < comps.size() && g->activeSelf(); ++i) call(comps[i].get());
   }
 }
 }  // namespace
@@ -181,31 +182,35 @@ void ContactTracker::Dispatch(Event& e) {
 
 void ContactTracker::Stay(Pair& p) {
   // Handlers may end this pair (its fields change in place; pairs_ only shrinks after
-  // delivery), so each side checks again.
-  for (int side = 0; side < 2; ++side) {
-    Collider2D* a = p.a.get();
-    Collider2D* b = p.b.get();
-    if (!a || !b || p.ended || p.touching <= 0) return;
-    Collider2D* self = side == 0 ? a : b;
-    Collider2D* other = side == 0 ? b : a;
-    if (p.trigger) {
-      SendTrigger(self, other, kStay);
-      continue;
-    }
-    scratch_.contacts.clear();
-    for (int k = 0; k < p.stored; ++k) {
-      b2Contact* c = p.contacts[static_cast<size_t>(k)];
-      b2WorldManifold wm;
-      c->GetWorldManifold(&wm);
-      Vec2 n = V(wm.normal);
-      // Box2D's normal points from its fixture A to B; turn it to point at the receiver.
-      if (ColliderOf(c->GetFixtureA()) == self) n = -n;
-      int cnt = std::min(c->GetManifold()->pointCount, 2);
-      for (int i = 0; i < cnt; ++i) scratch_.contacts.push_back({V(wm.points[i]), n});
-    }
-    scratch_.relativeVelocity = BodyVelocity(other) - BodyVelocity(self);
-    SendCollision(self, other, kStay);
+  // delivery), so the second side checks again.
+  Collider2D* a = p.a.get();
+  Collider2D* b = p.b.get();
+  if (!a || !b) return;
+  if (p.trigger) {
+    SendTrigger(a, b, kStay);
+    a = p.a.get(), b = p.b.get();
+    if (a && b && !p.ended && p.touching > 0) SendTrigger(b, a, kStay);
+    return;
   }
+  // Points once per pair, normals towards a; b gets them flipped.
+  scratch_.contacts.clear();
+  for (int k = 0; k < p.stored; ++k) {
+    b2Contact* c = p.contacts[static_cast<size_t>(k)];
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    Vec2 n = V(wm.normal);  // from Box2D's fixture A to B
+    if (ColliderOf(c->GetFixtureA()) == a) n = -n;
+    int cnt = std::min(c->GetManifold()->pointCount, 2);
+    for (int i = 0; i < cnt; ++i) scratch_.contacts.push_back({V(wm.points[i]), n});
+  }
+  Vec2 rel = BodyVelocity(b) - BodyVelocity(a);
+  scratch_.relativeVelocity = rel;
+  SendCollision(a, b, kStay);
+  a = p.a.get(), b = p.b.get();
+  if (!a || !b || p.ended || p.touching <= 0) return;
+  for (ContactPoint2D& cp : scratch_.contacts) cp.normal = -cp.normal;
+  scratch_.relativeVelocity = -rel;
+  SendCollision(b, a, kStay);
 }
 
 void ContactTracker::DrainEvents(size_t& next) {

@@ -95,15 +95,12 @@ void Rigidbody2D::ApplyMass() {
   float m = std::max(mass, 1e-4f);
   b2MassData out;
   out.mass = m;
-  if (md.mass > 0) {
-    float cc = b2Dot(md.center, md.center);
-    float central = md.I - md.mass * cc;
-    out.center = md.center;
-    out.I = central * (m / md.mass) + m * cc;
-  } else {
-    out.center.SetZero();
-    out.I = 0.125f * m;  // a half-unit disc
-  }
+  out.center = md.center;
+  float cc = b2Dot(md.center, md.center);
+  float central = md.mass > 0 ? (md.I - md.mass * cc) * (m / md.mass) : 0.0f;
+  // No area to spread it over (no fixtures, zero density): turn like a half-unit disc.
+  if (!(central > 0)) central = 0.125f * m;
+  out.I = central + m * cc;
   body_->SetMassData(&out);
 }
 

@@ -50,7 +50,7 @@ std::vector<UiCanvas*> UiSystem::SortedCanvases() const {
     if (p && p->GetComponentInParent<UiCanvas>()) continue;  // drawn inside its parent canvas
     out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](const UiCanvas* a, const UiCanvas* b) { return a->sortingOrder > b->sortingOrder; });
+  std::stable_sort(out.begin(), out.end(), [](const UiCanvas* a, const UiCanvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }
 
@@ -92,7 +92,7 @@ GameObject* UiSystem::HitTree(const GameObject& go, const WidgetFrame& parent, G
   const auto& kids = go.children();
   for (size_t i = kids.size(); i-- > 0;)
     if (GameObject* hit = HitTree(*kids[i], f, gs, p)) return hit;
-  // mut
+  if (!gs.blocksRaycasts) return nullptr;
   bool inside = false, local = false;
   Vec2 lp;
   for (auto& c : go.components()) {

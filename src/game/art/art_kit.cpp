@@ -67,6 +67,11 @@ void SoftCapsuleShadow(Canvas& c, Vec2 a, Vec2 b, float radius, float soft, floa
   c.FillCapsule(a + off, b + off, radius + soft * 0.3f, Paint(Alpha(kShadow, alpha)).Feather(px));
 }
 
+void OutlinedCapsule(Canvas& c, Vec2 a, Vec2 b, float radius, const Paint& fill, float width, Color rim) {
+  c.FillCapsule(a, b, radius, rim);
+  c.FillCapsule(a, b, std::max(radius - width, radius * 0.2f), fill);
+}
+
 void StarPoints(std::vector<Vec2>& out, Vec2 center, float outer, float inner, int points, float rotDeg) {
   out.clear();
   for (int i = 0; i < points * 2; ++i) {

@@ -26,6 +26,9 @@ using eng::Lerp;
 inline Paint VGrad(float y0, float y1, std::initializer_list<eng::GradientStop> s) { return Paint::Linear({0, y0}, {0, y1}, s); }
 inline Paint HGrad(float x0, float x1, std::initializer_list<eng::GradientStop> s) { return Paint::Linear({x0, 0}, {x1, 0}, s); }
 
+// A size art can draw at: positive and finite (sizes come from level files).
+inline bool Drawable(float v) { return v > 0 && v < 1e5f; }
+
 // Colour arithmetic, alpha kept.
 Color Mix(Color a, Color b, float t);
 // Towards white by t.
@@ -53,6 +56,10 @@ Vec2 ScreenDir(const Canvas& c, Vec2 pixelDir);
 // Soft drop shadow shapes: offset down-right on screen, `soft` is the blur in local units.
 void SoftCircleShadow(Canvas& c, Vec2 center, float radius, float soft, float alpha);
 void SoftCapsuleShadow(Canvas& c, Vec2 a, Vec2 b, float radius, float soft, float alpha);
+
+// Capsule with a darker rim `width` thick, as two shapes: the rim colour, then the fill
+// inset (the single-pass outline loses its band on axis-aligned capsules).
+void OutlinedCapsule(Canvas& c, Vec2 a, Vec2 b, float radius, const Paint& fill, float width, Color rim);
 
 // Closed outline of an n-point star.
 void StarPoints(std::vector<Vec2>& out, Vec2 center, float outer, float inner, int points, float rotDeg = 90);

@@ -28,8 +28,8 @@ constexpr Chapter kChapters[kBackgroundCount] = {
 
 Color Hex(uint32_t h, const ArtParams& p) { return Tinted(Color::Hex(h), p); }
 
-void Silhouette(Canvas& c, std::vector<Vec2>& pts, float W, float H, float baseY, float amp, float freq, float phase,
-                bool peaks, Color col) {
+void Silhouette(Canvas& c, std::vector<Vec2>& pts, float W, float H, float k, float baseY, float amp, float freq,
+                float phase, bool peaks, Color col) {
   pts.clear();
   const int n = 40;
   for (int i = 0; i <= n; ++i) {
@@ -39,6 +39,8 @@ void Silhouette(Canvas& c, std::vector<Vec2>& pts, float W, float H, float baseY
                     : baseY + amp * (0.6f * std::sin(t) + 0.4f * std::sin(t * 2.3f + 1));
     pts.push_back({x, y});
   }
+  // A faint rim of light along the ridge before the body closes the outline.
+  c.StrokePolyline(pts, 0.07f * k, Color(1, 1, 1, 0.07f));
   pts.push_back({W * 1.05f, -H * 1.05f});
   pts.push_back({-W * 1.05f, -H * 1.05f});
   c.FillPolygon(pts, col);
@@ -88,16 +90,16 @@ void PaintBackground(Canvas& c, const ArtParams& p, int chapter, float w, float 
     c.FillCircle(b, rad, Paint::Radial(b, rad, {{0, Alpha(col, a * 0.55f)}, {0.8f, Alpha(col, a * 0.8f)}, {1, Alpha(col, a)}}).Feather(px));
   }
   // Far silhouettes at the bottom (most of the time behind the level's ground).
-  const Color far = Alpha(Mix(bottom, top, 0.35f), 0.55f), nearC = Alpha(Mix(bottom, Color::Hex(0x140A34), 0.45f), 0.75f);
+  const Color far = Alpha(Mix(bottom, top, 0.45f), 0.7f), nearC = Alpha(Mix(bottom, Color::Hex(0x140A34), 0.45f), 0.75f);
   const float ph = static_cast<float>(chapter) * 1.3f;
   switch (ch.deco) {
     case Deco::Hills:
-      Silhouette(c, pts, W, H, -H * 0.42f, 0.5f * k, 0.55f / k, ph, false, far);
-      Silhouette(c, pts, W, H, -H * 0.62f, 0.4f * k, 0.8f / k, ph + 2, false, nearC);
+      Silhouette(c, pts, W, H, k, -H * 0.42f, 0.5f * k, 0.55f / k, ph, false, far);
+      Silhouette(c, pts, W, H, k, -H * 0.62f, 0.4f * k, 0.8f / k, ph + 2, false, nearC);
       break;
     case Deco::Mountains:
-      Silhouette(c, pts, W, H, -H * 0.45f, 1.6f * k, 0.5f / k, ph, true, far);
-      Silhouette(c, pts, W, H, -H * 0.66f, 0.9f * k, 0.75f / k, ph + 1, true, nearC);
+      Silhouette(c, pts, W, H, k, -H * 0.5f, 2.4f * k, 0.45f / k, ph, true, far);
+      Silhouette(c, pts, W, H, k, -H * 0.68f, 1.3f * k, 0.7f / k, ph + 1, true, nearC);
       break;
     case Deco::Clouds:
       for (int row = 0; row < 3; ++row) {
@@ -109,10 +111,10 @@ void PaintBackground(Canvas& c, const ArtParams& p, int chapter, float w, float 
                        Paint(Color(1, 1, 1, 0.05f)).Feather(4));
         }
       }
-      Silhouette(c, pts, W, H, -H * 0.58f, 0.35f * k, 0.6f / k, ph, false, nearC);
+      Silhouette(c, pts, W, H, k, -H * 0.58f, 0.35f * k, 0.6f / k, ph, false, nearC);
       break;
     case Deco::Stars:
-      Silhouette(c, pts, W, H, -H * 0.6f, 0.3f * k, 0.7f / k, ph, false, nearC);
+      Silhouette(c, pts, W, H, k, -H * 0.6f, 0.3f * k, 0.7f / k, ph, false, nearC);
       break;
   }
   // Vignette keeps the eye on the middle.
@@ -125,7 +127,7 @@ void PaintBackground(Canvas& c, const ArtParams& p, int chapter, float w, float 
 void DrawBackground(Canvas& c, const ArtParams& p, int chapter) {
   chapter = ((chapter % kBackgroundCount) + kBackgroundCount) % kBackgroundCount;
   const float w = std::fabs(p.size.x), h = std::fabs(p.size.y);
-  if (!(w > 0 && h > 0)) return;
+  if (!(Drawable(w) && Drawable(h))) return;
   const Affine2 m = c.Transform();
   const bool upright = std::fabs(m.b) < 1e-4f && std::fabs(m.c) < 1e-4f && m.a > 0 && m.d < 0;
   const int pw = static_cast<int>(std::lround(m.a * w)), ph = static_cast<int>(std::lround(-m.d * h));
@@ -147,7 +149,7 @@ void DrawBackground(Canvas& c, const ArtParams& p, int chapter) {
 
 void DrawBackgroundPattern(Canvas& c, const ArtParams& p) {
   const float W = std::fabs(p.size.x) * 0.5f, H = std::fabs(p.size.y) * 0.5f;
-  if (!(W > 0 && H > 0)) return;
+  if (!(Drawable(W) && Drawable(H))) return;
   constexpr float kStep = 0.9f;
   // Rows alternate big and small dots offset by half a step: the lattice repeats every
   // step across and two steps down, so the shift wraps without a jump.

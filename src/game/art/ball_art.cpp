@@ -324,7 +324,7 @@ void BuildFace(Canvas& c, const Material& m, Color tint) {
 
 void DrawBall(Canvas& c, const ArtParams& p) {
   const float r = std::fabs(p.size.x) * 0.5f;
-  if (!(r > 0)) return;
+  if (!Drawable(r)) return;
   const Material& m = ResolveBall(p.material);
   const int n = TextureBucket(2 * r * PixelsPerUnit(c));
   KeyHash key;
@@ -384,7 +384,7 @@ void ShadowOutsideDisc(Canvas& c, float r) {
 
 void DrawBallShine(Canvas& c, const ArtParams& p) {
   const float r = std::fabs(p.size.x) * 0.5f;
-  if (!(r > 0)) return;
+  if (!Drawable(r)) return;
   const float gloss = p.material ? std::clamp(p.material->gloss, 0.0f, 2.0f) : 1.0f;
   const uint64_t key = KeyHash{}.Add(uint64_t{0x5A1E}).Add(r).Add(gloss).h;
   const bool cached = DrawUprightCached(c, {r * 1.35f, r * 1.35f}, key, [&](Canvas& t) {

@@ -29,7 +29,7 @@ Color SwipeLineColor() { return Color::Hex(0xE9FBFF); }
 
 void DrawBlade(Canvas& c, const ArtParams& p) {
   const float u = std::fabs(p.size.x) * 0.5f, v = std::fabs(p.size.y) * 0.5f;
-  if (!(u > 0 && v > 0)) return;
+  if (!(Drawable(u) && Drawable(v))) return;
   const float bw = std::min(v * 0.42f, u * 0.2f);
   const Color steel = Tinted(kSteelBlue, p);
   // Glow along the blade.
@@ -49,8 +49,8 @@ void DrawBlade(Canvas& c, const ArtParams& p) {
   const Color gold = Tinted(kGold, p);
   c.FillRoundRect({-u * 0.42f, -bw * 1.6f}, {bw * 0.55f, bw * 3.2f}, bw * 0.25f, Paint::Vertical(bw, -bw, kGoldLight, gold),
                   eng::Canvas::Outline{bw * 0.16f, kGoldEdge});
-  c.FillCapsule({-u * 0.9f, 0}, {-u * 0.45f, 0}, bw * 0.42f, Paint::Vertical(bw, -bw, Color::Hex(0xFF7A8A), Color::Hex(0xC02C4A)),
-                eng::Canvas::Outline{bw * 0.14f, Color::Hex(0x6E1230)});
+  OutlinedCapsule(c, {-u * 0.9f, 0}, {-u * 0.45f, 0}, bw * 0.42f,
+                  Paint::Vertical(bw, -bw, Color::Hex(0xFF7A8A), Color::Hex(0xC02C4A)), bw * 0.14f, Color::Hex(0x6E1230));
   c.FillCircle({-u * 0.92f, 0}, bw * 0.45f, gold, eng::Canvas::Outline{bw * 0.14f, kGoldEdge});
   // Glint at the tip.
   Glint(c, tip - Vec2{bw * 0.9f, 0}, std::min(v * 0.9f, bw * 2.6f), Color(1, 1, 1, 0.95f));
@@ -58,7 +58,7 @@ void DrawBlade(Canvas& c, const ArtParams& p) {
 
 void DrawSwipeTrail(Canvas& c, const ArtParams& p) {
   const float u = std::fabs(p.size.x) * 0.5f, v = std::fabs(p.size.y) * 0.5f;
-  if (!(u > 0 && v > 0)) return;
+  if (!(Drawable(u) && Drawable(v))) return;
   const Color col = Tinted(SwipeLineColor(), p);
   // Tapered streak: thin tail at -x, full width at the head (+x).
   const Vec2 glow[4] = {{-u, 0}, {u * 0.7f, v}, {u, 0}, {u * 0.7f, -v}};
@@ -69,7 +69,7 @@ void DrawSwipeTrail(Canvas& c, const ArtParams& p) {
 
 void DrawPuff(Canvas& c, const ArtParams& p) {
   const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
-  if (!(r > 0)) return;
+  if (!Drawable(r)) return;
   const Color light = Tinted(Color::Hex(0xFFFFFF), p), shade = Tinted(Color::Hex(0xCFD4F2), p);
   Rng rng(p.seed);
   const float spin = rng.Range(0, 360);
@@ -94,7 +94,7 @@ void DrawPuff(Canvas& c, const ArtParams& p) {
 void DrawSpark(Canvas& c, const ArtParams& p) {
   const float u = std::fabs(p.size.x) * 0.5f, v = std::fabs(p.size.y) * 0.5f;
   const float r = std::min(u, v);
-  if (!(r > 0)) return;
+  if (!Drawable(r)) return;
   const Color hot = Tinted(Color::Hex(0xFFE27A), p);
   c.FillCircle({0, 0}, r, Paint::Radial({0, 0}, r, Alpha(hot, 0.55f), Alpha(hot, 0)));
   Glint(c, {0, 0}, r * 0.95f, hot);
@@ -104,7 +104,7 @@ void DrawSpark(Canvas& c, const ArtParams& p) {
 
 void DrawStar(Canvas& c, const ArtParams& p) {
   const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
-  if (!(r > 0)) return;
+  if (!Drawable(r)) return;
   auto& pts = Scratch(1);
   const Color gold = Tinted(kGold, p), light = Tinted(kGoldLight, p), deep = Tinted(kGoldDeep, p);
   const float R = r * 0.86f;
@@ -129,7 +129,7 @@ void DrawStar(Canvas& c, const ArtParams& p) {
 void DrawCoin(Canvas& c, const ArtParams& p) {
   const float u = std::fabs(p.size.x) * 0.5f, v = std::fabs(p.size.y) * 0.5f;
   const float r = std::min(u, v);
-  if (!(r > 0)) return;
+  if (!Drawable(r)) return;
   const Color gold = Tinted(kGold, p), light = Tinted(kGoldLight, p), deep = Tinted(kGoldDeep, p), edge = Tinted(kGoldEdge, p);
   SoftCircleShadow(c, {0, 0}, r * 0.92f, r * 0.14f, 0.3f);
   c.FillCircle({0, 0}, r * 0.95f, Paint::Vertical(r, -r, light, deep), eng::Canvas::Outline{r * 0.1f, edge});
@@ -151,7 +151,7 @@ void DrawCoin(Canvas& c, const ArtParams& p) {
 
 void DrawConfetti(Canvas& c, const ArtParams& p) {
   const float u = std::fabs(p.size.x) * 0.5f, v = std::fabs(p.size.y) * 0.5f;
-  if (!(u > 0 && v > 0)) return;
+  if (!(Drawable(u) && Drawable(v))) return;
   static const uint32_t kColors[] = {0xFF5A7A, 0xFFD23A, 0x4FD1FF, 0x6EE7A0, 0xB57BFF, 0xFF9A3C};
   const bool tinted = p.color != Color(1, 1, 1, 1);
   const Color col = tinted ? p.color : Color::Hex(kColors[Mix64(p.seed) % 6]);

@@ -213,7 +213,7 @@ void DrawStonePolygon(Canvas& c, std::span<const Vec2> outline, uint64_t seed) {
 
 void DrawWoodBox(Canvas& c, const ArtParams& p) {
   const Vec2 h{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};
-  if (!(h.x > 0 && h.y > 0)) return;
+  if (!(Drawable(h.x) && Drawable(h.y))) return;
   const float s = std::min(h.x, h.y), rad = s * 0.22f, edge = std::min(0.08f, s * 0.16f);
   const float ppu = PixelsPerUnit(c);
   const Vec2 off = ScreenDir(c, {0.45f, 1}) * (s * 0.12f);
@@ -241,7 +241,7 @@ void DrawWoodBox(Canvas& c, const ArtParams& p) {
 
 void DrawPlatform(Canvas& c, const ArtParams& p) {
   const Vec2 h{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};
-  if (!(h.x > 0 && h.y > 0)) return;
+  if (!(Drawable(h.x) && Drawable(h.y))) return;
   const float s = std::min(h.x, h.y), rad = s * 0.6f, edge = std::min(0.08f, s * 0.25f);
   const float ppu = PixelsPerUnit(c);
   const Vec2 off = ScreenDir(c, {0.45f, 1}) * (s * 0.3f);

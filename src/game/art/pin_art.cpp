@@ -372,7 +372,7 @@ void DrawPinShape(Canvas& c, const Material& m, Color tint, Vec2 h) {
 
 void DrawPin(Canvas& c, const ArtParams& p) {
   const Vec2 h{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};
-  if (!(h.x > 0 && h.y > 0)) return;
+  if (!(Drawable(h.x) && Drawable(h.y))) return;
   const Material& m = ResolvePin(p.material);
   // Standing pins are upright nearly all the time: copy a cached picture of them.
   KeyHash key;

@@ -18,7 +18,7 @@ const Color kMint = Color::Hex(0x5CF0B4);
 
 void DrawRopeLink(Canvas& c, const ArtParams& p) {
   const float hw = std::fabs(p.size.x) * 0.5f, hl = std::fabs(p.size.y) * 0.5f;
-  if (!(hw > 0 && hl > 0)) return;
+  if (!(Drawable(hw) && Drawable(hl))) return;
   const float r = std::min(hw * 0.94f, hl);
   const Vec2 a{0, -hl + r}, b{0, hl - r};
   const bool light = (p.seed & 1) == 0;
@@ -27,8 +27,8 @@ void DrawRopeLink(Canvas& c, const ArtParams& p) {
   // Round across its width, lit from the screen's upper left whichever way the link hangs.
   const Vec2 lit = ScreenDir(c, {-1, -1});
   const float side = lit.x >= 0 ? 1.0f : -1.0f;
-  c.FillCapsule(a, b, r, HGrad(side * r, -side * r, {{0, Lighter(fill, 0.35f)}, {0.4f, fill}, {1, Darker(fill, 0.3f)}}),
-                eng::Canvas::Outline{r * 0.26f, edge});
+  OutlinedCapsule(c, a, b, r, HGrad(side * r, -side * r, {{0, Lighter(fill, 0.35f)}, {0.4f, fill}, {1, Darker(fill, 0.3f)}}),
+                  r * 0.26f, edge);
   // One slanted groove per link: side by side they read as twisted strands.
   const Vec2 groove[2] = {{-0.72f * r, -0.55f * r}, {0.72f * r, 0.55f * r}};
   c.StrokePolyline(groove, r * 0.22f, Alpha(edge, 0.45f));
@@ -36,7 +36,7 @@ void DrawRopeLink(Canvas& c, const ArtParams& p) {
 
 void DrawRopeAnchor(Canvas& c, const ArtParams& p) {
   const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
-  if (!(r > 0)) return;
+  if (!Drawable(r)) return;
   const Color steel = Tinted(kSteel, p), dark = Tinted(kSteelDark, p);
   SoftCircleShadow(c, {0, 0}, r * 0.8f, r * 0.18f, 0.35f);
   c.FillCircle({0, 0}, r * 0.82f,
@@ -52,7 +52,7 @@ void DrawRopeAnchor(Canvas& c, const ArtParams& p) {
 
 void DrawRopeHanger(Canvas& c, const ArtParams& p) {
   const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
-  if (!(r > 0)) return;
+  if (!Drawable(r)) return;
   const float pulse = 0.5f + 0.5f * std::sin(p.time * 4.0f);
   const Color glow = Tinted(kMint, p);
   c.FillCircle({0, 0}, r, Paint::Radial({0, 0}, r, {{0, Alpha(glow, 0)}, {0.45f, Alpha(glow, 0.25f + 0.2f * pulse)}, {1, Alpha(glow, 0)}}));
@@ -71,7 +71,7 @@ void DrawRopeHanger(Canvas& c, const ArtParams& p) {
 
 void DrawHook(Canvas& c, const ArtParams& p) {
   const float u = std::fabs(p.size.x) * 0.5f, v = std::fabs(p.size.y) * 0.5f;
-  if (!(u > 0 && v > 0)) return;
+  if (!(Drawable(u) && Drawable(v))) return;
   const float s = std::min(u, v);
   const float w = s * 0.26f;
   auto& pts = Scratch(1);
@@ -103,7 +103,7 @@ void DrawHook(Canvas& c, const ArtParams& p) {
 
 void DrawHookWheel(Canvas& c, const ArtParams& p) {
   const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
-  if (!(r > 0)) return;
+  if (!Drawable(r)) return;
   const Color steel = Tinted(kSteel, p), dark = Tinted(kSteelDark, p);
   SoftCircleShadow(c, {0, 0}, r * 0.9f, r * 0.16f, 0.3f);
   c.FillCircle({0, 0}, r * 0.94f, Darker(dark, 0.3f));
@@ -123,7 +123,7 @@ void DrawHookWheel(Canvas& c, const ArtParams& p) {
 
 void DrawBubble(Canvas& c, const ArtParams& p) {
   const float r0 = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
-  if (!(r0 > 0)) return;
+  if (!Drawable(r0)) return;
   const float wob = 0.025f * std::sin(p.time * 5.0f);
   const Vec2 rr{r0 * (0.97f + wob), r0 * (0.97f - wob)};
   const float r = r0 * 0.97f;

@@ -31,6 +31,8 @@ T* Single(eng::Scene& s, GameObject* parent, const char* name) {
 MainScene BuildMainScene(eng::Scene& scene) {
   MainScene m;
   scene.name = "Main";
+  // Rope links never push each other; everything else meets as usual.
+  eng::PhysicsWorld::Get().SetLayerCollision(layer::Rope, layer::Rope, false);
   GameObject* root = scene.CreateObject("Main");
   m.root = root;
 

@@ -30,7 +30,7 @@ std::vector<Rope*> LiveRopes() {
 
 std::string Plan::ToText() const {
   std::ostringstream o;
-  for (auto& c : cuts) o << "[f" << c.frame << " r" << c.rope << " s" << c.segment << "]";
+  for (auto& c : cuts) o << "[f" << c.frame << (c.sweep ? " sweep" : "") << " r" << c.rope << " s" << c.segment << "]";
   return o.str();
 }
 
@@ -59,6 +59,10 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
       Vec2 up = rb->transform()->up();
       Vec2 across{up.y, -up.x};
       Vec2 a = p - across * (kSwipeLength * 0.5f), b = p + across * (kSwipeLength * 0.5f);
+      if (c.sweep) {
+        a = {-5.2f, p.y};
+        b = {5.2f, p.y};
+      }
       active.push_back({a, b, frame});
       eng::InputScript::Event e;
       e.frame = frame;
@@ -163,6 +167,17 @@ std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
       }
   };
   rec();
+  if (k == 1 && R > 1) {
+    // Long level swipes that may cut several ropes at once.
+    for (int f = 15; f <= 240; f += 5)
+      for (int r = 0; r < R; ++r)
+        for (int third : {1, 2}) {
+          Plan p;
+          int n = segs[static_cast<size_t>(r)];
+          p.cuts.push_back({f, r, std::clamp((third * n) / 3, 0, std::max(0, n - 1)), true});
+          out.push_back(std::move(p));
+        }
+  }
   for (auto& seq : seqs) {
     // Segment choices: a third and two thirds down each rope.
     int segCombos = 1 << k;
@@ -268,7 +283,7 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
       const Plan& p = plans[static_cast<size_t>(idx)];
       std::string key;
       for (size_t c = 0; c < p.cuts.size(); ++c)
-        key += std::to_string(p.cuts[c].rope) + "/" + std::to_string(p.cuts[c].segment) + "/" +
+        key += std::string(p.cuts[c].sweep ? "w" : "") + std::to_string(p.cuts[c].rope) + "/" + std::to_string(p.cuts[c].segment) + "/" +
                std::to_string(c ? p.cuts[c].frame - p.cuts[0].frame : 0) + ";";
       groups[key].push_back(idx);
     }

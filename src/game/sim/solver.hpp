@@ -13,6 +13,9 @@ struct PlannedCut {
   int frame = 0;
   int rope = 0;      // index among the level's ropes, in hierarchy order
   int segment = 0;   // index of the segment within the rope, top first
+  // A sweep: one long level swipe across the whole screen at the height of that segment,
+  // cutting whatever it crosses.
+  bool sweep = false;
 };
 struct Plan {
   std::vector<PlannedCut> cuts;

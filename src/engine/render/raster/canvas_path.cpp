@@ -158,7 +158,7 @@ void Canvas::FillContours(const Paint& paint) {
   if (cov_.size() < static_cast<size_t>(stride)) cov_.resize(stride);
   raster::PaintRow pr(paint, xf_.Inverse(), opacity_);
   auto toCov = [](float sum) -> uint8_t {
-    float a = std::fabs(sum); if (a > 1.0f) a = 2.0f - a;
+    float a = std::fabs(sum);
     return a >= 1.0f ? 255 : static_cast<uint8_t>(a * 255.0f + 0.5f);
   };
 

@@ -89,13 +89,12 @@ struct RoundBoxShape {
       if (h.x <= 0 || h.y <= 0) return false;
       return LineBox(q0, u, {-h.x, -h.y}, h, t0, t1);
     }
-    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
-    auto take = [&](bool hit, float a, float b) {
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo, a, b;
+    auto take = [&](bool hit) {
       if (hit) lo = std::min(lo, a), hi = std::max(hi, b);
     };
-    float a, b;
-    take(LineBox(q0, u, {-c.x - R, -c.y}, {c.x + R, c.y}, a, b), a, b);
-    take(LineBox(q0, u, {-c.x, -c.y - R}, {c.x, c.y + R}, a, b), a, b);
+    take(LineBox(q0, u, {-c.x - R, -c.y}, {c.x + R, c.y}, a, b));
+    take(LineBox(q0, u, {-c.x, -c.y - R}, {c.x, c.y + R}, a, b));
     const float uu = u.x * u.x + u.y * u.y;
     if (uu > 1e-20f) {
       // Capsules and circles have coinciding corner centres; test each distinct one once.
@@ -103,7 +102,7 @@ struct RoundBoxShape {
       const Vec2 k[4] = {{c.x, c.y}, {-c.x, c.y}, {c.x, -c.y}, {-c.x, -c.y}};
       const int pick[4][4] = {{0}, {0, 1}, {0, 2}, {0, 1, 2, 3}};
       const int* sel = pick[(c.x > 0 ? 1 : 0) + (c.y > 0 ? 2 : 0)];
-      for (int j = 0; j < nk; ++j) take(LineCircle(q0 - k[sel[j]], u, uu, R, a, b), a, b);
+      for (int j = 0; j < nk; ++j) take(LineCircle(q0 - k[sel[j]], u, uu, R, a, b));
     }
     t0 = lo;
     t1 = hi;
