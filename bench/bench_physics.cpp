@@ -29,22 +29,22 @@ constexpr int kWindow = 500;  // steps from a fresh level; both worlds replay th
 
 // ---------------- the level, described once ----------------
 
-struct RopeSpec {
+struct RopeLayout {
   Vec2 top;
   float rot;  // degrees: the rope starts out swung up to one side
 };
 
-struct LevelSpec {
+struct LevelLayout {
   bool scenery;  // ground, walls and pins
-  std::vector<RopeSpec> ropes;
+  std::vector<RopeLayout> ropes;
 };
 
-LevelSpec Representative() {
+LevelLayout Representative() {
   return {true, {{{-1.0f, 7.3f}, -80}, {{-3.0f, 7.3f}, -60}}};
 }
 
-LevelSpec RopesOnly(int n) {
-  LevelSpec s{false, {}};
+LevelLayout RopesOnly(int n) {
+  LevelLayout s{false, {}};
   for (int i = 0; i < n; ++i) s.ropes.push_back({{14.0f * static_cast<float>(i), 50}, -60});
   return s;
 }
@@ -64,7 +64,7 @@ struct EngineLevel {
   PhysicsWorld* world = nullptr;
   std::vector<b2Body*> bodies;
 
-  explicit EngineLevel(const LevelSpec& spec) : rt(std::make_unique<Runtime>()) {
+  explicit EngineLevel(const LevelLayout& layout) : rt(std::make_unique<Runtime>()) {
     RegisterPhysicsTypes();
     world = &PhysicsWorld::Get();
     Scene& sc = rt->scene;
@@ -83,7 +83,7 @@ struct EngineLevel {
       return rb;
     };
     sc.BeginBuild();
-    if (spec.scenery) {
+    if (layout.scenery) {
       int n = 0;
       for (const StaticBox& b : kScenery) obj("Static" + std::to_string(n++), b.pos, level)->AddComponent<BoxCollider2D>()->size = b.size;
       GameObject* pins = obj("Pins", {0, 0}, level);
@@ -94,7 +94,7 @@ struct EngineLevel {
       }
     }
     int r = 0;
-    for (const RopeSpec& rs : spec.ropes) {
+    for (const RopeLayout& rs : layout.ropes) {
       GameObject* rope = obj("Rope" + std::to_string(r++), rs.top, level, rs.rot);
       Rigidbody2D* prev = nullptr;
       GameObject* last = nullptr;
@@ -146,7 +146,7 @@ struct RawLevel {
   std::unique_ptr<b2World> w;
   std::vector<b2Body*> bodies;
 
-  explicit RawLevel(const LevelSpec& spec) : w(std::make_unique<b2World>(b2Vec2(0.0f, -9.81f))) {
+  explicit RawLevel(const LevelLayout& layout) : w(std::make_unique<b2World>(b2Vec2(0.0f, -9.81f))) {
     b2BodyDef gd;
     b2Body* ground = w->CreateBody(&gd);
     auto box = [](b2Body* b, Vec2 size) {
@@ -171,7 +171,7 @@ struct RawLevel {
       bodies.push_back(b);
       return b;
     };
-    if (spec.scenery) {
+    if (layout.scenery) {
       for (const StaticBox& sb : kScenery) {
         b2BodyDef d;
         d.position = {sb.pos.x, sb.pos.y};
@@ -189,7 +189,7 @@ struct RawLevel {
       bool distance;
     };
     std::vector<PendingJoint> joints;
-    for (const RopeSpec& rs : spec.ropes) {
+    for (const RopeLayout& rs : layout.ropes) {
       const Affine2 levelM = Affine2::TRS({0, 0}, 0, {1, 1});
       Affine2 ropeM = levelM * Affine2::TRS(rs.top, rs.rot, {1, 1});
       b2Body* prev = ground;
@@ -249,9 +249,9 @@ struct RawLevel {
 
 // Both worlds are built in the same order from the same numbers; this checks that they are
 // one and the same simulation, so the timings compare like with like.
-bool SameTrajectory(const LevelSpec& spec, int steps) {
-  EngineLevel e(spec);
-  RawLevel r(spec);
+bool SameTrajectory(const LevelLayout& layout, int steps) {
+  EngineLevel e(layout);
+  RawLevel r(layout);
   if (e.bodies.size() != r.bodies.size()) return false;
   for (int i = 0; i < steps; ++i) {
     e.Step();
@@ -267,14 +267,14 @@ bool SameTrajectory(const LevelSpec& spec, int steps) {
 // ---------------- benchmarks ----------------
 
 template <typename Level, void (Level::*StepFn)()>
-void Run(benchmark::State& st, const LevelSpec& spec) {
+void Run(benchmark::State& st, const LevelLayout& layout) {
   std::unique_ptr<Level> level;
   int64_t k = 0;
   for (auto _ : st) {
     if (k++ % kWindow == 0) {
       st.PauseTiming();
       level.reset();
-      level = std::make_unique<Level>(spec);
+      level = std::make_unique<Level>(layout);
       st.ResumeTiming();
     }
     (level.get()->*StepFn)();
@@ -289,7 +289,7 @@ void BM_RawStep(benchmark::State& st) { Run<RawLevel, &RawLevel::Step>(st, Repre
 // The engine and raw Box2D on fresh copies of one level, a window each, back to back and in
 // turns, so both see the same machine load. Counters are per step; "ratio" is the median of
 // the rounds' engine/raw ratios.
-void Paired(benchmark::State& st, const LevelSpec& spec) {
+void Paired(benchmark::State& st, const LevelLayout& layout) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> ratios;
   double engineTotal = 0, rawTotal = 0;
@@ -297,8 +297,8 @@ void Paired(benchmark::State& st, const LevelSpec& spec) {
   int round = 0;
   for (auto _ : st) {
     st.PauseTiming();
-    auto e = std::make_unique<EngineLevel>(spec);
-    auto r = std::make_unique<RawLevel>(spec);
+    auto e = std::make_unique<EngineLevel>(layout);
+    auto r = std::make_unique<RawLevel>(layout);
     bodies = e->bodies.size();
     st.ResumeTiming();
     double te = 0, tr = 0;

@@ -1,5 +1,6 @@
 // Level set-up cost of a representative level (about 200 objects: ground, walls, ten pins,
-// two balls, two ropes of 20 segments, decoration; pins and ropes come from builders): from
+// two balls, two ropes of 20 segments, decoration; pins and ropes come from builders; real
+// bodies, colliders and joints, made in the physics world when the level wakes): from
 // the file, from the cache's parsed document, and by copying a built tree. Also checks that
 // a thousand set-ups leave the heap where it was.
 #include <benchmark/benchmark.h>
@@ -10,44 +11,13 @@
 
 #include "engine/content/prefab.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/physics/physics.hpp"
 
 using namespace eng;
 
 namespace {
 
-// Stand-ins with the field shapes of the game's physics and render components.
-enum class BodyType { Dynamic = 0, Kinematic = 1, Static = 2 };
-
-class BenchBody : public Component {
-  SF_COMPONENT(BenchBody)
- public:
-  BodyType bodyType = BodyType::Dynamic;
-  float mass = 1, gravityScale = 1, linearDamping = 0;
-};
-class BenchBox : public Component {
-  SF_COMPONENT(BenchBox)
- public:
-  Vec2 size{1, 1}, offset;
-  float friction = 0.4f;
-};
-class BenchCircle : public Component {
-  SF_COMPONENT(BenchCircle)
- public:
-  float radius = 0.5f, friction = 0.4f;
-  Vec2 offset;
-};
-class BenchPolygon : public Component {
-  SF_COMPONENT(BenchPolygon)
- public:
-  std::vector<Vec2> points;
-  float friction = 0.4f;
-};
-class BenchHinge : public Component {
-  SF_COMPONENT(BenchHinge)
- public:
-  Handle<BenchBody> connectedBody;
-  Vec2 anchor, connectedAnchor;
-};
+// Stand-ins for render and game components, which are written elsewhere.
 class BenchShape : public Component {
   SF_COMPONENT(BenchShape)
  public:
@@ -60,13 +30,13 @@ class BenchPin : public Component {
   SF_COMPONENT(BenchPin)
  public:
   int number = 0;
-  Handle<BenchBody> body;
+  Handle<Rigidbody2D> body;
   Handle<GameObject> label;
 };
 class BenchBall : public Component {
   SF_COMPONENT(BenchBall)
  public:
-  Handle<BenchBody> body;
+  Handle<Rigidbody2D> body;
   Handle<GameObject> mask;
 };
 class BenchLevel : public Component {
@@ -75,46 +45,6 @@ class BenchLevel : public Component {
   int requirePin = 0, totalBall = 0;
 };
 
-const ComponentType& BenchBody::Type() {
-  static ComponentType& t = Describe<BenchBody>("BenchBody")
-                                .Field("bodyType", &BenchBody::bodyType, 0, 2)
-                                .Field("mass", &BenchBody::mass, 0, 1e4)
-                                .Field("gravityScale", &BenchBody::gravityScale)
-                                .Field("linearDamping", &BenchBody::linearDamping, 0, 1e4)
-                                .type();
-  return t;
-}
-const ComponentType& BenchBox::Type() {
-  static ComponentType& t = Describe<BenchBox>("BenchBox")
-                                .Field("size", &BenchBox::size, 0, 1e4)
-                                .Field("offset", &BenchBox::offset)
-                                .Field("friction", &BenchBox::friction, 0, 1e4)
-                                .type();
-  return t;
-}
-const ComponentType& BenchCircle::Type() {
-  static ComponentType& t = Describe<BenchCircle>("BenchCircle")
-                                .Field("radius", &BenchCircle::radius, 0, 1e4)
-                                .Field("friction", &BenchCircle::friction, 0, 1e4)
-                                .Field("offset", &BenchCircle::offset)
-                                .type();
-  return t;
-}
-const ComponentType& BenchPolygon::Type() {
-  static ComponentType& t = Describe<BenchPolygon>("BenchPolygon")
-                                .Field("points", &BenchPolygon::points)
-                                .Field("friction", &BenchPolygon::friction, 0, 1e4)
-                                .type();
-  return t;
-}
-const ComponentType& BenchHinge::Type() {
-  static ComponentType& t = Describe<BenchHinge>("BenchHinge")
-                                .Field("connectedBody", &BenchHinge::connectedBody)
-                                .Field("anchor", &BenchHinge::anchor)
-                                .Field("connectedAnchor", &BenchHinge::connectedAnchor)
-                                .type();
-  return t;
-}
 const ComponentType& BenchShape::Type() {
   static ComponentType& t = Describe<BenchShape>("BenchShape")
                                 .Field("colour", &BenchShape::colour)
@@ -145,17 +75,29 @@ const ComponentType& BenchLevel::Type() {
   return t;
 }
 
-Vec2 ReadPoint(const Json& j) { return {j.at(0).get<float>(), j.at(1).get<float>()}; }
+std::string ReadPoint(const Json& p, const char* key, Vec2& out) {
+  const Json& j = p.value(key, Json());
+  double x = 0, y = 0;
+  if (!j.is_array() || j.size() != 2 || !field::ExpectNumber(j[0], -1e4, 1e4, x).empty() ||
+      !field::ExpectNumber(j[1], -1e4, 1e4, y).empty())
+    return std::string(key) + ": expected [x, y]";
+  out = {static_cast<float>(x), static_cast<float>(y)};
+  return {};
+}
 
 // A rope along a straight path: segment bodies with boxes, each hinged to the one above and
 // the first to the anchor; the last segment gets `endId` so a ball can hang from it.
 std::string BuildRope(const Json& p, GameObject& target, BuildContext& ctx) {
   if (auto e = BuildContext::CheckKeys(p, {"from", "to", "segments", "anchor", "endId"}); !e.empty()) return e;
-  int n = p.at("segments").get<int>();
-  if (n < 1 || n > 200) return "segments: 1 to 200";
-  Vec2 from = ReadPoint(p.at("from")), to = ReadPoint(p.at("to"));
+  double segments = 0;
+  if (auto e = BuildContext::ReadNumber(p, "segments", 1, 200, segments); !e.empty() || segments < 1)
+    return e.empty() ? "segments: missing" : e;
+  int n = static_cast<int>(segments);
+  Vec2 from, to;
+  if (auto e = ReadPoint(p, "from", from); !e.empty()) return e;
+  if (auto e = ReadPoint(p, "to", to); !e.empty()) return e;
   std::string err;
-  BenchBody* prev = ctx.Resolve<BenchBody>(p.at("anchor"), err);
+  Rigidbody2D* prev = ctx.Resolve<Rigidbody2D>(p.value("anchor", Json()), err);
   if (!err.empty()) return "anchor: " + err;
   float len = Vec2::Distance(from, to) / static_cast<float>(n);
   GameObject* last = nullptr;
@@ -163,34 +105,38 @@ std::string BuildRope(const Json& p, GameObject& target, BuildContext& ctx) {
     GameObject* seg = ctx.CreateChild(target, "Segment" + std::to_string(i), err);
     if (!seg) return err;
     seg->transform().SetLocalPosition(Vec2::Lerp(from, to, (static_cast<float>(i) + 0.5f) / static_cast<float>(n)));
-    auto* body = seg->AddComponent<BenchBody>();
+    seg->SetLayer(target.layer());
+    auto* body = seg->AddComponent<Rigidbody2D>();
     body->mass = 0.08f;
-    seg->AddComponent<BenchBox>()->size = {0.14f, len};
+    seg->AddComponent<BoxCollider2D>()->size = {0.14f, len};
     auto* look = seg->AddComponent<BenchShape>();
     look->sprite = "rope_link";
-    auto* hinge = seg->AddComponent<BenchHinge>();
+    auto* hinge = seg->AddComponent<HingeJoint2D>();
     hinge->connectedBody = prev;
     hinge->anchor = {0, len / 2};
     prev = body;
     last = seg;
   }
-  if (p.contains("endId"))
+  if (p.contains("endId")) {
+    if (!p["endId"].is_string()) return "endId: expected a text";
     if (auto e = ctx.RegisterId(p["endId"].get<std::string>(), *last); !e.empty()) return "endId: " + e;
+  }
   return {};
 }
 
 // A pin: body, box, the pin itself and its look, with a head and a number label below it.
 std::string BuildPin(const Json& p, GameObject& target, BuildContext& ctx) {
   if (auto e = BuildContext::CheckKeys(p, {"number"}); !e.empty()) return e;
-  int number = p.value("number", 0);
-  if (number < 0 || number > 99) return "number: 0 to 99";
+  double num = 0;
+  if (auto e = BuildContext::ReadNumber(p, "number", 0, 99, num); !e.empty()) return e;
+  int number = static_cast<int>(num);
   std::string err;
   GameObject* head = ctx.CreateChild(target, "Head", err);
   GameObject* label = head ? ctx.CreateChild(target, "Number", err) : nullptr;
   if (!label) return err;
-  auto* body = target.AddComponent<BenchBody>();
+  auto* body = target.AddComponent<Rigidbody2D>();
   body->mass = 1.5f;
-  auto* box = target.AddComponent<BenchBox>();
+  auto* box = target.AddComponent<BoxCollider2D>();
   box->size = {0.45f, 1.2f};
   box->offset = {0, 0.6f};
   auto* pin = target.AddComponent<BenchPin>();
@@ -199,7 +145,7 @@ std::string BuildPin(const Json& p, GameObject& target, BuildContext& ctx) {
   pin->label = label;
   target.AddComponent<BenchShape>()->sprite = "pin";
   head->transform().SetLocalPosition({0, 1.1f});
-  head->AddComponent<BenchCircle>()->radius = 0.22f;
+  head->AddComponent<CircleCollider2D>()->radius = 0.22f;
   head->AddComponent<BenchShape>()->colour = Color::Hex(0xE03C31);
   label->transform().SetLocalPosition({0, 0.5f});
   label->AddComponent<BenchShape>()->sprite = "digit" + std::to_string(number % 10);
@@ -207,11 +153,7 @@ std::string BuildPin(const Json& p, GameObject& target, BuildContext& ctx) {
 }
 
 void Register() {
-  BenchBody::Type();
-  BenchBox::Type();
-  BenchCircle::Type();
-  BenchPolygon::Type();
-  BenchHinge::Type();
+  RegisterPhysicsTypes();
   BenchShape::Type();
   BenchPin::Type();
   BenchBall::Type();

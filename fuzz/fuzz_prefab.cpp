@@ -84,8 +84,9 @@ const ComponentType& FzThing::Type() {
 // {"type": "FzChain", "count": 0-8, "anchor": ref, "id": text}: links hanging from the anchor.
 std::string Chain(const Json& p, GameObject& target, BuildContext& ctx) {
   if (auto e = BuildContext::CheckKeys(p, {"count", "anchor", "id"}); !e.empty()) return e;
-  int count = p.value("count", 1);
-  if (count < 0 || count > 8) return "count: 0 to 8";
+  double n = 1;
+  if (auto e = BuildContext::ReadNumber(p, "count", 0, 8, n); !e.empty()) return e;
+  int count = static_cast<int>(n);
   std::string err;
   FzBody* prev = ctx.Resolve<FzBody>(p.value("anchor", Json()), err);
   if (!err.empty()) return "anchor: " + err;

@@ -330,6 +330,34 @@ TEST(Physics, KinematicMovePositionArrivesInOneStepAndStops) {
   EXPECT_EQ(rb->velocity(), (Vec2{0, 0}));
 }
 
+TEST(Physics, CollidersMoveOntoABodyAddedLaterAndBackWhenItGoes) {
+  Sim s;
+  GameObject* crate = nullptr;
+  Collider2D* shape = nullptr;
+  s.Build([&] {
+    crate = s.Obj("Crate", {0, 5});
+    shape = Sim::Box(crate, {1, 1});
+  });
+  EXPECT_EQ(shape->attachedRigidbody(), nullptr);
+  s.Step(10);
+  EXPECT_EQ(crate->transform().position().y, 5.0f);  // scenery does not fall
+
+  auto* rb = crate->AddComponent<Rigidbody2D>();
+  EXPECT_EQ(shape->attachedRigidbody(), rb);
+  EXPECT_EQ(shape->body(), rb->body());
+  s.Step(10);
+  float y = crate->transform().position().y;
+  EXPECT_LT(y, 4.8f);
+
+  s.rt.scene.Destroy(rb);
+  s.Step();
+  EXPECT_EQ(shape->attachedRigidbody(), nullptr);
+  EXPECT_EQ(shape->fixtureCount(), 1);
+  s.Step(10);
+  EXPECT_NEAR(crate->transform().position().y, y, 0.1f);
+  EXPECT_EQ(s.world.OverlapPoint(crate->transform().position().xy()), shape);
+}
+
 // ---------------- joints ----------------
 
 TEST(Physics, DisabledHingeLetsTheBodyFallAndEnablingCatchesIt) {

@@ -91,7 +91,9 @@ const ComponentType& PfBall::Type() {
 std::string ChainBuilder(const Json& p, GameObject& target, BuildContext& ctx) {
   if (auto e = BuildContext::CheckKeys(p, {"count", "prefix", "anchor"}); !e.empty()) return e;
   if (!target.GetComponent<PfBall>()) return "needs a PrefabTestBall on its object";
-  int count = p.value("count", 0);
+  double n = 0;
+  if (auto e = BuildContext::ReadNumber(p, "count", 0, 100, n); !e.empty()) return e;
+  int count = static_cast<int>(n);
   std::string prefix = p.value("prefix", std::string("link"));
   PfBody* prev = nullptr;
   for (int i = 0; i < count; ++i) {
@@ -116,11 +118,16 @@ std::string Doc(const std::string& root) { return R"({"format": 1, "root": )" + 
 
 struct PrefabTest : ::testing::Test {
   Runtime rt;
+  Scene elsewhere;  // what a careless builder might build in
   std::vector<std::string> events;
   void SetUp() override {
     PfBody::Type();
     PfBall::Type();
     PrefabBuilders::Register("PrefabTestChain", ChainBuilder);
+    PrefabBuilders::Register("PrefabTestStray", [this](const Json&, GameObject& target, BuildContext&) {
+      elsewhere.CreateObject("Stray", &target)->AddComponent<PfBody>();
+      return std::string();
+    });
     g_events = &events;
   }
   void TearDown() override { g_events = nullptr; }
@@ -352,6 +359,8 @@ TEST_F(PrefabTest, BadFilesFailCleanlyWithFileObjectAndField) {
        Doc(R"({"name": "Level", "components": [{"type": "PrefabTestBall"}],
                "builder": {"type": "PrefabTestChain", "count": 3, "anchor": "#ghost"}})"),
        {"Level: builder PrefabTestChain: no object or component with id \"ghost\""}},
+      {"builder makes objects in another scene", Doc(R"({"name": "Level", "builder": {"type": "PrefabTestStray"}})"),
+       {"Level: builder PrefabTestStray: made objects in another scene"}},
   };
   GameObject* holder = scene().CreateObject("Holder");
   size_t components = scene().componentCount();
@@ -366,6 +375,7 @@ TEST_F(PrefabTest, BadFilesFailCleanlyWithFileObjectAndField) {
     EXPECT_EQ(scene().componentCount(), components);
     EXPECT_TRUE(events.empty());
   }
+  EXPECT_EQ(elsewhere.componentCount(), 0u);
 }
 
 struct PrefabCacheTest : PrefabTest {

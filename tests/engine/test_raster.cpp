@@ -234,6 +234,14 @@ TEST(RasterCanvas, StrokesCoverOverlapsOnceAndRoundRectOutlinesSitInside) {
   EXPECT_NEAR(Cov(c, 10, 10), Cov(c, 30, 10), 0.01f);
   EXPECT_NEAR(Cov(c, 50, 50), Cov(c, 30, 10), 0.01f);
   EXPECT_EQ(Cov(c, 30, 30), 0.0f);
+  // Same with a soft (feathered) stroke, which takes the other path.
+  Canvas s(60, 60);
+  s.Clear(kBlack);
+  s.StrokePolygon(square, 6, Paint(Color(1, 1, 1, 0.5f)).Feather(3));
+  EXPECT_NEAR(Cov(s, 10, 10), Cov(s, 30, 10), 0.01f);
+  EXPECT_GT(Cov(s, 30, 10), 0.4f);
+  EXPECT_GT(Cov(s, 30, 13), 0.05f);  // the soft edge reaches past the hard one
+  EXPECT_LT(Cov(s, 30, 13), Cov(s, 30, 10));
 
   Canvas r(60, 40);
   r.Clear(kBlack);

@@ -7,9 +7,9 @@
 // fields of the file may refer to ids the builder registers). Builders run in file order;
 // objects a builder adds come after the object's own children. A builder sets the fields
 // of what it makes in code or with LoadFields. Everything it makes must live under its
-// target and in ctx.scene(), which need not be the current scene (PrefabCache builds in a
-// scene of its own): use CreateChild. Its state must sit in registered fields, because
-// cached levels are copies made through the field tables.
+// target and in ctx.scene(), which need not be the current scene: use CreateChild, so a
+// failed load removes it. Keep what it sets in registered fields: Scene::Instantiate and
+// dumps see nothing else.
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -60,6 +60,9 @@ class BuildContext {
   std::string LoadFields(Component& c, const Json& fields);
   // "" or an error naming the first key of `params` that is neither "type" nor allowed.
   static std::string CheckKeys(const Json& params, std::initializer_list<std::string_view> allowed);
+  // A finite number in [lo, hi] under `key`, left as it is when the key is absent; "" or
+  // "key: why". Converting an unchecked value to int or float is undefined for huge ones.
+  static std::string ReadNumber(const Json& params, const char* key, double lo, double hi, double& out);
 
  private:
   detail::LoadState& st_;

@@ -13,9 +13,14 @@ namespace {
 struct TreeIndex {
   std::unordered_map<const Object*, std::string> ids;
   size_t objects = 0, components = 0;
+  static std::string Id(char kind, size_t n) {
+    std::string id(1, kind);
+    id += std::to_string(n);
+    return id;
+  }
   void Add(const GameObject& g) {
-    ids.emplace(&g, "o" + std::to_string(objects++));
-    for (auto& c : g.components()) ids.emplace(c.get(), "c" + std::to_string(components++));
+    ids.emplace(&g, Id('o', objects++));
+    for (auto& c : g.components()) ids.emplace(c.get(), Id('c', components++));
     for (auto& ch : g.children()) Add(*ch);
   }
 };

@@ -21,12 +21,13 @@ struct LoadState {
     const GameObject* owner;  // for the duplicate message
   };
   std::unordered_map<std::string, Id> ids;
+  // Handles: a builder may remove what the file made before its turn comes.
   struct PendingComponent {
-    Component* c;
+    Handle<Component> c;
     const Json* j;
   };
   struct PendingBuilder {
-    GameObject* go;
+    Handle<GameObject> go;
     const Json* j;
     const PrefabBuilderFn* fn;
     const std::string* type;
@@ -234,7 +235,7 @@ void ReadComponents(LoadState& st, const Json& list, GameObject& go) {
       if (!it->is_string()) Fail(st, &go, type->name + ".id", "expected a text");
       if (auto e = AddId(st, it->get_ref<const std::string&>(), c, &go); !e.empty()) Fail(st, &go, type->name + ".id", e);
     }
-    st.comps.push_back({c, &cj});  // fields (and unknown keys) are checked once all ids are known
+    st.comps.push_back({Handle<Component>(c), &cj});  // fields (and unknown keys) are checked once all ids are known
   }
 }
 
@@ -245,7 +246,7 @@ void ReadBuilder(LoadState& st, const Json& b, GameObject& go) {
   const std::string& name = Text(st, *ti, &go, "builder.type");
   const PrefabBuilderFn* fn = PrefabBuilders::Find(name);
   if (!fn) Fail(st, &go, "builder.type", "unknown builder " + Quote(name) + " (builders: " + Join(PrefabBuilders::Names()) + ")");
-  st.builders.push_back({&go, &b, fn, &name});
+  st.builders.push_back({Handle<GameObject>(&go), &b, fn, &name});
 }
 
 // Creates the object, its components (fields not yet set) and its children; records ids.
@@ -325,26 +326,29 @@ void BuildTree(LoadState& st, const Json& doc, GameObject* parent) {
   BuildObject(st, *ri, parent, 0, 1);
 
   for (auto& b : st.builders) {
-    BuildContext ctx(st, *b.go);
+    GameObject* go = b.go.get();
+    if (!go) continue;
+    BuildContext ctx(st, *go);
     std::string e;
     try {
-      e = (*b.fn)(*b.j, *b.go, ctx);
+      e = (*b.fn)(*b.j, *go, ctx);
     } catch (const std::exception& ex) {
       e = std::string("failed: ") + ex.what();
     }
     std::vector<GameObject*> stray;
-    FindForeign(st.scene, *b.go, stray);
+    FindForeign(st.scene, *go, stray);
     if (!stray.empty()) {
       // Those objects' components sit in the other scene's lists: remove them there.
       for (GameObject* g : stray) g->scene()->DestroyImmediate(g);
       e = "made objects in another scene than the one being loaded (use BuildContext::CreateChild)";
     }
-    if (!e.empty()) Fail(st, b.go, "builder " + *b.type, e);
+    if (!e.empty()) Fail(st, go, "builder " + *b.type, e);
   }
 
   FileResolver resolver(st);
   for (auto& pc : st.comps)
-    if (auto e = LoadFieldValues(*pc.c, *pc.j, resolver, true); !e.empty()) FailAt(st, PathOf(st, pc.c->gameObject()), "", e);
+    if (Component* c = pc.c.get())
+      if (auto e = LoadFieldValues(*c, *pc.j, resolver, true); !e.empty()) Fail(st, c->gameObject(), "", e);
 }
 
 // Names the place of a reading error from the steps and the part of the tree already read.
@@ -454,6 +458,14 @@ std::string BuildContext::CheckKeys(const Json& params, std::initializer_list<st
     if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
       return "unknown parameter " + Quote(it.key());
   }
+  return {};
+}
+
+std::string BuildContext::ReadNumber(const Json& params, const char* key, double lo, double hi, double& out) {
+  if (!params.is_object()) return "expected an object";
+  auto it = params.find(key);
+  if (it == params.end()) return {};
+  if (auto e = field::ExpectNumber(*it, lo, hi, out); !e.empty()) return std::string(key) + ": " + e;
   return {};
 }
 

@@ -14,7 +14,7 @@ Collider2D::~Collider2D() {
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   if (body_) return rb_;
-  return gameObject() ? gameObject()->GetComponentInParent<Rigidbody2D>() : nullptr;
+  return gameObject() ? Rigidbody2D::Nearest(gameObject()) : nullptr;
 }
 
 bool Collider2D::OverlapPoint(Vec2 p) const {
@@ -80,7 +80,7 @@ void Collider2D::Attach() {
   JoinWorld();
   if (!world_ || world_->locked()) return;
   attaching_ = true;
-  Rigidbody2D* rb = gameObject()->GetComponentInParent<Rigidbody2D>();
+  Rigidbody2D* rb = Rigidbody2D::Nearest(gameObject());
   b2Body* body = rb ? rb->EnsureBody() : nullptr;
   if (!body) {
     rb = nullptr;

@@ -27,6 +27,10 @@ ContactTracker::Pair* ContactTracker::Find(const Collider2D* a, const Collider2D
   for (size_t i = pairs_.size(); i-- > 0;) {
     Pair& p = pairs_[i];
     if (p.ended) continue;
+    if (!p.a || !p.b) {
+      p.ended = true;  // a side died while dormant: its address may come back as a new collider
+      continue;
+    }
     if (p.rawA == a && p.rawB == b) { swapped = false; return &p; }
     if (p.rawA == b && p.rawB == a) { swapped = true; return &p; }
   }

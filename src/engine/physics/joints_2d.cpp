@@ -21,7 +21,10 @@ Joint2D::~Joint2D() {
   LeaveWorld();
 }
 
-Rigidbody2D* Joint2D::attachedRigidbody() const { return GetComponent<Rigidbody2D>(); }
+Rigidbody2D* Joint2D::attachedRigidbody() const {
+  Rigidbody2D* rb = GetComponent<Rigidbody2D>();
+  return rb && rb == Rigidbody2D::Nearest(gameObject()) ? rb : nullptr;
+}
 
 void Joint2D::OnEnable() {
   JoinWorld();
@@ -70,7 +73,7 @@ void Joint2D::OnWorldGone() {
 Joint2D::Made Joint2D::TryCreate() {
   if (joint_) return Made::Yes;
   if (!world_ || !isActiveAndEnabled()) return Made::Never;
-  Rigidbody2D* self = GetComponent<Rigidbody2D>();
+  Rigidbody2D* self = attachedRigidbody();
   if (!self) {
     log::Warn("{} on '{}' needs a Rigidbody2D on its object", type().name, name());
     return Made::Never;

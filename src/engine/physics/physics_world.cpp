@@ -161,15 +161,18 @@ void PhysicsWorld::AddKinematicMove(Rigidbody2D* rb) {
   kinematicMoves_.emplace_back(rb);
 }
 
+void PhysicsWorld::ReattachColliders() {
+  if (reattach_.empty() || world_->IsLocked()) return;
+  auto list = std::move(reattach_);
+  reattach_.clear();
+  for (auto& h : list)
+    if (Collider2D* c = h.get())
+      if (c->wanted_ && !c->body_) c->Attach();
+}
+
 void PhysicsWorld::FlushPending() {
   if (world_->IsLocked()) return;
-  if (!reattach_.empty()) {
-    auto list = std::move(reattach_);
-    reattach_.clear();
-    for (auto& h : list)
-      if (Collider2D* c = h.get())
-        if (c->wanted_ && !c->body_) c->Attach();
-  }
+  ReattachColliders();
   if (!pendingJoints_.empty()) {
     // Joints that still wait for a body stay queued, in order.
     size_t keep = 0;
@@ -185,17 +188,17 @@ void PhysicsWorld::FlushPending() {
 // ---------------- stepping ----------------
 
 void PhysicsWorld::PhysicsStep(float dt) {
+  if (!(dt > 0)) return;
   FlushPending();
   for (size_t i = 0; i < effectors_.size(); ++i) effectors_[i]->Apply();
   lastDt_ = dt;
   ++stepCount_;
   world_->Step(dt, velocityIterations_, positionIterations_);
   EndKinematicMoves();
-  static bool noSync = getenv("X_NOSYNC");
-  if (!noSync) SyncTransforms();
+  SyncTransforms();
 }
 
-void PhysicsWorld::AfterPhysicsStep() { static bool no = getenv("X_NODELIVER"); if (!no) contacts_.Deliver(stepCount_); }
+void PhysicsWorld::AfterPhysicsStep() { contacts_.Deliver(stepCount_); }
 
 void PhysicsWorld::EndKinematicMoves() {
   if (kinematicMoves_.empty()) return;

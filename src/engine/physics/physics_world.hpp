@@ -87,6 +87,8 @@ class PhysicsWorld : public Subsystem {
   void QueueJoint(Joint2D* j);
   void UnqueueJoint(Joint2D* j);
   void QueueReattach(Collider2D* c);
+  // Seats colliders whose body went away on the next body up, or on one of their own.
+  void ReattachColliders();
   void AddEffector(PointEffector2D* e);
   void RemoveEffector(PointEffector2D* e);
   void AddKinematicMove(Rigidbody2D* rb);

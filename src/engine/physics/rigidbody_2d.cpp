@@ -35,13 +35,21 @@ const ComponentType& Rigidbody2D::Type() {
 }
 
 Rigidbody2D::~Rigidbody2D() {
+  dying_ = true;
   DestroyBody();
   LeaveWorld();
 }
 
+Rigidbody2D* Rigidbody2D::Nearest(const GameObject* go) {
+  for (const GameObject* g = go; g; g = g->parent())
+    for (const auto& c : g->components())
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && !rb->dying_) return rb;
+  return nullptr;
+}
+
 b2Body* Rigidbody2D::EnsureBody() {
   if (body_) return body_;
-  if (!gameObject()) return nullptr;
+  if (!gameObject() || dying_) return nullptr;
   JoinWorld();
   if (!world_ || world_->locked()) {
     log::Error("Rigidbody2D on '{}': body asked for during a world step", name());
@@ -66,7 +74,7 @@ b2Body* Rigidbody2D::EnsureBody() {
   ResetInterp();
   // A body added to an object whose colliders are already live takes them over.
   for (Collider2D* c : gameObject()->GetComponentsInChildren<Collider2D>())
-    if (c->wanted_ && !c->attaching_ && c->rb_ != this && c->gameObject()->GetComponentInParent<Rigidbody2D>() == this)
+    if (c->wanted_ && !c->attaching_ && c->rb_ != this && Nearest(c->gameObject()) == this)
       c->Rebuild();
   return body_;
 }
@@ -82,6 +90,8 @@ void Rigidbody2D::DestroyBody() {
   body_ = nullptr;
   // Box2D says goodbye to the joints and fixtures on it, so their components let go.
   b->GetWorld()->DestroyBody(b);
+  // Colliders that stay (only this component went) carry on as scenery or on a body above.
+  if (world_) world_->ReattachColliders();
 }
 
 void Rigidbody2D::OnWorldGone() { body_ = nullptr; }
@@ -128,6 +138,7 @@ void Rigidbody2D::OnDisable() {
 }
 
 void Rigidbody2D::OnDestroy() {
+  dying_ = true;
   DestroyBody();
   LeaveWorld();
 }

@@ -55,6 +55,8 @@ class Rigidbody2D : public Component, public TransformListener, public PhysicsMe
   b2Body* body() const { return body_; }
   // Makes the body now if it is not there yet (the object must be active).
   b2Body* EnsureBody();
+  // The body on `go` or its nearest ancestor, skipping ones being destroyed.
+  static Rigidbody2D* Nearest(const GameObject* go);
 
   void Awake() override;
   void OnEnable() override;
@@ -73,6 +75,7 @@ class Rigidbody2D : public Component, public TransformListener, public PhysicsMe
   bool restSynced_ = false;   // poses of a sleeping body were settled for drawing
   bool kinematicMove_ = false;
   bool kinematicTurn_ = false;
+  bool dying_ = false;
   friend class Collider2D;
 };
 

@@ -1,14 +1,48 @@
 #include "game/art/art.hpp"
 
+#include <cstdint>
+#include <cmath>
 #include <utility>
 
 #include "engine/render/art_registry.hpp"
 #include "game/art/art_fns.hpp"
+#include "game/art/art_kit.hpp"
 
 namespace game::art {
 namespace {
 
 using Entry = std::pair<std::string, eng::ArtFn>;
+
+// Art that does not change over time is drawn once per size and copied while it stands
+// upright (coins, stars, crates, anchors, puffs); `reach` is how far it paints beyond its
+// size, `variants` how many seeds give a different look (0: the seed is not used).
+eng::ArtFn Still(uint64_t id, void (*fn)(eng::Canvas&, const eng::ArtParams&), float reach, uint64_t variants = 0) {
+  return [=](eng::Canvas& c, const eng::ArtParams& p) {
+    const Vec2 half{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};
+    if (!(Drawable(half.x) && Drawable(half.y))) return;
+    eng::ArtParams q = p;
+    if (variants) q.seed = p.seed % variants;
+    KeyHash key;
+    key.Add(id).Add(half.x).Add(half.y).Add(p.color).Add(q.seed);
+    const float pad = std::max(half.x, half.y) * reach;
+    if (!DrawUprightCached(c, half + Vec2{pad, pad}, key.h, [&](eng::Canvas& t) { fn(t, q); })) fn(c, p);
+  };
+}
+
+// Art that turns but does not change otherwise (rope links, wheels) keeps pictures of itself
+// per angle step; `variants` as for Still.
+eng::ArtFn Turned(uint64_t id, void (*fn)(eng::Canvas&, const eng::ArtParams&), float reach, uint64_t variants = 0) {
+  return [=](eng::Canvas& c, const eng::ArtParams& p) {
+    const Vec2 half{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};
+    if (!(Drawable(half.x) && Drawable(half.y))) return;
+    eng::ArtParams q = p;
+    if (variants) q.seed = p.seed % variants;
+    KeyHash key;
+    key.Add(id).Add(half.x).Add(half.y).Add(p.color).Add(q.seed);
+    const float radius = std::hypot(half.x, half.y) * (1 + reach);
+    if (!DrawTurnedCached(c, radius, 256, key.h, [&](eng::Canvas& t) { fn(t, q); })) fn(c, p);
+  };
+}
 
 const std::vector<Entry>& Entries() {
   static const std::vector<Entry> entries = [] {
@@ -16,21 +50,21 @@ const std::vector<Entry>& Entries() {
         {"ball", DrawBall},
         {"ball_shine", DrawBallShine},
         {"pin", DrawPin},
-        {"rope_link", DrawRopeLink},
-        {"rope_anchor", DrawRopeAnchor},
+        {"rope_link", Turned(9, DrawRopeLink, 0.05f, 2)},
+        {"rope_anchor", Still(1, DrawRopeAnchor, 0.3f)},
         {"rope_hanger", DrawRopeHanger},
-        {"hook", DrawHook},
-        {"hook_wheel", DrawHookWheel},
+        {"hook", Still(2, DrawHook, 0.3f)},
+        {"hook_wheel", Turned(10, DrawHookWheel, 0.15f)},
         {"bubble", DrawBubble},
-        {"wood_box", DrawWoodBox},
-        {"platform", DrawPlatform},
+        {"wood_box", Still(3, DrawWoodBox, 0.3f, UINT64_MAX)},
+        {"platform", Still(4, DrawPlatform, 0.5f, UINT64_MAX)},
         {"background_pattern", DrawBackgroundPattern},
         {"blade", DrawBlade},
         {"swipe_trail", DrawSwipeTrail},
-        {"puff", DrawPuff},
-        {"spark", DrawSpark},
-        {"star", DrawStar},
-        {"coin", DrawCoin},
+        {"puff", Still(7, DrawPuff, 0.1f, 4)},
+        {"spark", Still(8, DrawSpark, 0.1f)},
+        {"star", Still(5, DrawStar, 0.3f)},
+        {"coin", Still(6, DrawCoin, 0.3f)},
         {"confetti", DrawConfetti},
     };
     for (int i = 0; i < kBackgroundCount; ++i)

@@ -98,7 +98,7 @@ std::vector<Vec2>& Scratch(int slot) {
 namespace {
 
 struct ImageCache {
-  static constexpr size_t kMaxEntries = 256;
+  static constexpr size_t kMaxEntries = 4096;
   static constexpr size_t kMaxBytes = 48u << 20;
   std::mutex mu;
   std::list<std::pair<uint64_t, ImagePtr>> lru;  // front = most recent
@@ -141,16 +141,36 @@ ImagePtr CachedImage(uint64_t key, int width, int height, const std::function<vo
   return img;
 }
 
+namespace {
+
+// Scales in steps of about 1%, so a tweened size reuses a handful of pictures.
+float ScaleStep(float v) { return std::exp2(std::round(std::log2(v) * 64.0f) / 64.0f); }
+
+// Whole-pixel corner and quantized sub-pixel phase of a device coordinate.
+void Phase(float v, float steps, float& whole, float& phase) {
+  whole = std::floor(v);
+  phase = std::round((v - whole) * steps) / steps;
+  if (phase >= 1) whole += 1, phase = 0;
+}
+
+void Blit(Canvas& c, const eng::RgbaImage& img, float x, float y) {
+  const eng::Affine2 m = c.Transform();
+  c.SetTransform({});
+  c.DrawImage(img, {x, y});
+  c.SetTransform(m);
+}
+
+}  // namespace
+
 bool DrawUprightCached(Canvas& c, Vec2 extent, uint64_t key, const std::function<void(Canvas&)>& draw) {
   const eng::Affine2 m = c.Transform();
   if (!(m.a > 0 && m.d < 0) || std::fabs(m.b) > 0.005f * m.a || std::fabs(m.c) > 0.005f * m.a) return false;
-  const float sx = m.a, sy = -m.d;
+  const float sx = ScaleStep(m.a), sy = ScaleStep(-m.d);
   const float left = m.tx - sx * extent.x, top = m.ty - sy * extent.y;
   if (!std::isfinite(left) || !std::isfinite(top) || std::fabs(left) > 1e6f || std::fabs(top) > 1e6f) return false;
-  float x0 = std::floor(left), y0 = std::floor(top);
-  float qx = std::round((left - x0) * 4) / 4, qy = std::round((top - y0) * 4) / 4;
-  if (qx >= 1) x0 += 1, qx = 0;
-  if (qy >= 1) y0 += 1, qy = 0;
+  float x0, y0, qx, qy;
+  Phase(left, 4, x0, qx);
+  Phase(top, 4, y0, qy);
   const int w = static_cast<int>(std::ceil(qx + 2 * sx * extent.x)) + 1;
   const int h = static_cast<int>(std::ceil(qy + 2 * sy * extent.y)) + 1;
   if (w < 1 || h < 1 || w > 1024 || h > 1024) return false;
@@ -160,9 +180,35 @@ bool DrawUprightCached(Canvas& c, Vec2 extent, uint64_t key, const std::function
     t.SetTransform(eng::Affine2{sx, 0, 0, -sy, qx + sx * extent.x, qy + sy * extent.y});
     draw(t);
   });
-  c.SetTransform({});
-  c.DrawImage(*img, {x0, y0});
-  c.SetTransform(m);
+  Blit(c, *img, x0, y0);
+  return true;
+}
+
+bool DrawTurnedCached(Canvas& c, float radius, int steps, uint64_t key, const std::function<void(Canvas&)>& draw) {
+  const eng::Affine2 m = c.Transform();
+  // A rotation and uniform scale with +y up: [s cos, -s sin; -s sin, -s cos].
+  const float s0 = std::hypot(m.a, m.b);
+  if (!(s0 > 0) || std::fabs(m.c - m.b) > 0.005f * s0 || std::fabs(m.d + m.a) > 0.005f * s0 || steps < 1) return false;
+  const float s = ScaleStep(s0);
+  const float turn = 2 * eng::kPi / static_cast<float>(steps);
+  const float a = std::atan2(-m.b, m.a);
+  const int step = ((static_cast<int>(std::lround(a / turn)) % steps) + steps) % steps;
+  const float aq = static_cast<float>(step) * turn;
+  const float left = m.tx - s * radius, top = m.ty - s * radius;
+  if (!std::isfinite(left) || !std::isfinite(top) || std::fabs(left) > 1e6f || std::fabs(top) > 1e6f) return false;
+  float x0, y0, qx, qy;
+  Phase(left, 2, x0, qx);
+  Phase(top, 2, y0, qy);
+  const int n = static_cast<int>(std::ceil(std::max(qx, qy) + 2 * s * radius)) + 1;
+  if (n < 1 || n > 512) return false;
+  KeyHash k;
+  k.Add(key).Add(s).Add(radius).Add(static_cast<uint64_t>(step * 4 + static_cast<int>(qx * 2 + qy * 4)));
+  ImagePtr img = CachedImage(k.h, n, n, [&](Canvas& t) {
+    const float cs = s * std::cos(aq), sn = s * std::sin(aq);
+    t.SetTransform(eng::Affine2{cs, -sn, -sn, -cs, qx + s * radius, qy + s * radius});
+    draw(t);
+  });
+  Blit(c, *img, x0, y0);
   return true;
 }
 

@@ -80,6 +80,11 @@ ImagePtr CachedImage(uint64_t key, int width, int height, const std::function<vo
 // nothing, when the transform is not upright or the image would be too large.
 bool DrawUprightCached(Canvas& c, Vec2 extent, uint64_t key, const std::function<void(Canvas&)>& draw);
 
+// The same for round art that turns (a rolling ball): the picture is kept per angle step
+// (`steps` per turn) and half-pixel position; `radius` bounds the drawing at any angle.
+// Needs a uniform scale; returns false, drawing nothing, otherwise.
+bool DrawTurnedCached(Canvas& c, float radius, int steps, uint64_t key, const std::function<void(Canvas&)>& draw);
+
 // Texture size in pixels for something that lands `px` pixels wide, in a few steps so a
 // slowly zooming camera does not rebuild every frame.
 int TextureBucket(float px);

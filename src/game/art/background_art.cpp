@@ -141,9 +141,12 @@ void DrawBackground(Canvas& c, const ArtParams& p, int chapter) {
     t.SetTransform(Affine2{static_cast<float>(pw) / w, 0, 0, -static_cast<float>(ph) / h, pw * 0.5f, ph * 0.5f});
     PaintBackground(t, p, chapter, w, h);
   });
+  // Filled as a rectangle textured one texel per pixel: the rasterizer's straight copy.
   const Vec2 topLeft = m.Apply({-w * 0.5f, h * 0.5f});
+  const Vec2 snap{std::round(topLeft.x), std::round(topLeft.y)};
   c.SetTransform({});
-  c.DrawImage(*img, {std::round(topLeft.x), std::round(topLeft.y)});
+  c.FillRect(snap, {static_cast<float>(pw), static_cast<float>(ph)},
+             Paint::Texture(*img, Affine2{1, 0, 0, 1, -snap.x, -snap.y}, true));
   c.SetTransform(m);
 }
 

@@ -322,19 +322,35 @@ void BuildFace(Canvas& c, const Material& m, Color tint) {
 
 }  // namespace
 
-void DrawBall(Canvas& c, const ArtParams& p) {
-  const float r = std::fabs(p.size.x) * 0.5f;
-  if (!Drawable(r)) return;
-  const Material& m = ResolveBall(p.material);
+namespace {
+
+void DrawFace(Canvas& c, const Material& m, Color tint, float r) {
   const int n = TextureBucket(2 * r * PixelsPerUnit(c));
   KeyHash key;
-  key.Add(uint64_t{0xBA11}).Add(static_cast<uint64_t>(m.pattern)).Add(p.color);
+  key.Add(uint64_t{0xBA11}).Add(static_cast<uint64_t>(m.pattern)).Add(tint);
   for (const Color& col : m.colors) key.Add(col);
-  ImagePtr face = CachedImage(key.h, n, n, [&](Canvas& t) { BuildFace(t, m, p.color); });
+  ImagePtr face = CachedImage(key.h, n, n, [&](Canvas& t) { BuildFace(t, m, tint); });
   const float k = static_cast<float>(n) / (2 * r);
   // Repeat sampling is the rasterizer's faster path; the face's border is one colour all
   // round, so wrapping at the disc's edge is invisible.
   c.FillCircle({0, 0}, r, Paint::Texture(*face, Affine2{k, 0, 0, -k, n * 0.5f, n * 0.5f}, true));
+}
+
+}  // namespace
+
+void DrawBall(Canvas& c, const ArtParams& p) {
+  const float r = std::fabs(p.size.x) * 0.5f;
+  if (!Drawable(r)) return;
+  const Material& m = ResolveBall(p.material);
+  // A textured disc is the rasterizer's costliest fill; a rolling ball reuses pictures of
+  // itself per 1.9 degrees of turn instead (the pattern's steps stay under a pixel).
+  KeyHash key;
+  key.Add(uint64_t{0xBA12}).Add(static_cast<uint64_t>(m.pattern)).Add(p.color).Add(r);
+  for (const Color& col : m.colors) key.Add(col);
+  if (DrawTurnedCached(c, r + 1.0f / std::max(1.0f, PixelsPerUnit(c)), 192, key.h,
+                       [&](Canvas& t) { DrawFace(t, m, p.color, r); }))
+    return;
+  DrawFace(c, m, p.color, r);
 }
 
 namespace {

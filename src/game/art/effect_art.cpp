@@ -84,11 +84,14 @@ void DrawPuff(Canvas& c, const ArtParams& p) {
     float d = rng.Range(0.38f, 0.48f) * r;
     lobes[i] = {Vec2{std::cos(a), std::sin(a)} * d, rng.Range(0.3f, 0.42f) * r};
   }
+  // Lit from the screen's top: a soft darker rim, lobes shaded top to bottom, soft spots.
+  const Vec2 up = ScreenDir(c, {0, -1}), toLight = up * 0.3f + ScreenDir(c, {-1, 0}) * 0.25f;
   const float ppu = PixelsPerUnit(c);
-  for (const Lobe& l : lobes) c.FillCircle(l.at, l.r * 1.08f, Paint(Alpha(Darker(shade, 0.2f), 0.55f)).Feather(std::max(1.0f, 0.08f * r * ppu)));
-  for (const Lobe& l : lobes) c.FillCircle(l.at, l.r, Paint::Vertical(l.at.y + l.r, l.at.y - l.r, light, shade));
   for (const Lobe& l : lobes)
-    c.FillCircle(l.at + Vec2{-0.25f, 0.3f} * l.r, l.r * 0.4f, Paint(Color(1, 1, 1, 0.8f)).Feather(std::max(1.0f, 0.2f * l.r * ppu)));
+    c.FillCircle(l.at, l.r * 1.08f, Paint(Alpha(Darker(shade, 0.2f), 0.55f)).Feather(std::max(1.0f, 0.08f * r * ppu)));
+  for (const Lobe& l : lobes) c.FillCircle(l.at, l.r, Paint::Linear(l.at + up * l.r, l.at - up * l.r, light, shade));
+  for (const Lobe& l : lobes)
+    c.FillCircle(l.at + toLight * l.r, l.r * 0.4f, Paint(Color(1, 1, 1, 0.8f)).Feather(std::max(1.0f, 0.2f * l.r * ppu)));
 }
 
 void DrawSpark(Canvas& c, const ArtParams& p) {

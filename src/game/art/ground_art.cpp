@@ -157,7 +157,7 @@ void TopRuns(std::span<const Vec2> pts, float inset, Fn&& stroke) {
     Vec2 d = (pts[(i + 1) % n] - pts[i]).Normalized();
     return Vec2{d.y, -d.x} * orient;
   };
-  auto isTop = [&](size_t i) { return outward(i).y > 0.55f; };
+  auto isTop = [&](size_t i) { return outward(i).y > 0.3f; };
   // Start after a non-top edge so runs do not wrap.
   size_t start = 0;
   while (start < n && isTop(start)) ++start;

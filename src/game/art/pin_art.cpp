@@ -360,12 +360,13 @@ void DrawPinShape(Canvas& c, const Material& m, Color tint, Vec2 h) {
   Outline(outline, h);
   // Drop shadow: the silhouette offset down-right on screen.
   auto& shadow = Scratch(3);
-  const Vec2 off = ScreenDir(c, {0.45f, 1}) * (h.x * 0.36f);
+  const Vec2 off = ScreenDir(c, {0.45f, 1}) * (h.x * 0.34f);
   shadow.clear();
   for (const Vec2& q : outline) shadow.push_back(q + off);
   c.FillPolygon(shadow, Color(0.04f, 0.03f, 0.16f, 0.24f));
+  // The skin's border is one colour all round, so the faster wrapping lookup is safe.
   const float kx = static_cast<float>(tw) / (2 * h.x), ky = static_cast<float>(th) / (2 * h.y);
-  c.FillPolygon(outline, Paint::Texture(*skin, Affine2{kx, 0, 0, -ky, tw * 0.5f, th * 0.5f}, false));
+  c.FillPolygon(outline, Paint::Texture(*skin, Affine2{kx, 0, 0, -ky, tw * 0.5f, th * 0.5f}, true));
 }
 
 }  // namespace
@@ -374,13 +375,16 @@ void DrawPin(Canvas& c, const ArtParams& p) {
   const Vec2 h{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};
   if (!(Drawable(h.x) && Drawable(h.y))) return;
   const Material& m = ResolvePin(p.material);
-  // Standing pins are upright nearly all the time: copy a cached picture of them.
+  // Standing pins are upright nearly all the time, and a knocked one turns through a small
+  // range before it bursts: both copy cached pictures rather than refilling the outline.
   KeyHash key;
   key.Add(uint64_t{0x9148}).Add(static_cast<uint64_t>(m.pattern)).Add(m.gloss).Add(p.color).Add(h.x).Add(h.y);
   for (const Color& col : m.colors) key.Add(col);
   const float pad = h.x * 0.5f;
-  if (DrawUprightCached(c, h + Vec2{pad, pad}, key.h, [&](Canvas& t) { DrawPinShape(t, m, p.color, h); })) return;
-  DrawPinShape(c, m, p.color, h);
+  auto draw = [&](Canvas& t) { DrawPinShape(t, m, p.color, h); };
+  if (DrawUprightCached(c, h + Vec2{pad, pad}, key.h, draw)) return;
+  if (DrawTurnedCached(c, std::hypot(h.x, h.y) + pad, 256, key.h, draw)) return;
+  draw(c);
 }
 
 }  // namespace game::art

@@ -164,7 +164,11 @@ void Hook::OnTriggerEnter2D(eng::Collider2D* other) {
   if (check || !other) return;
   bool block = other->gameObject()->CompareTag("Block");
   if (!block && !other->gameObject()->CompareTag("Stick")) return;
-  if (!hingeJoint2D.empty() && hingeJoint2D[0]) hingeJoint2D[0]->SetConnectedBody(other->attachedRigidbody());
+  if (!hingeJoint2D.empty() && hingeJoint2D[0]) {
+    hingeJoint2D[0]->SetConnectedBody(other->attachedRigidbody());
+    // A hook authored without a catch holds nothing until it takes one.
+    hingeJoint2D[0]->SetEnabled(true);
+  }
   if (block) check = true;
 }
 

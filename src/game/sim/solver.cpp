@@ -24,7 +24,8 @@ constexpr float kSwipeLength = 1.6f;
 std::vector<Rope*> LiveRopes() {
   auto* gc = GameController::Instance;
   if (!gc || !gc->levelMap || !gc->levelMap->content) return {};
-  return gc->levelMap->content->GetComponentsInChildren<Rope>(true);
+  // Ropes in play: the active ones, in hierarchy order (a hanger's rope joins when it is made).
+  return gc->levelMap->content->GetComponentsInChildren<Rope>(false);
 }
 }  // namespace
 
@@ -121,6 +122,12 @@ std::vector<int> RopeSegments(GameMode mode, int level) {
   o.maxFrames = 1;
   o.onFrame = [&](uint64_t) {
     for (Rope* r : LiveRopes()) out.push_back(static_cast<int>(r->segmentRBs.size()));
+    // Each hanger may add one rope during play.
+    auto* gc = GameController::Instance;
+    if (gc && gc->levelMap && gc->levelMap->content)
+      for (auto* h : gc->levelMap->content->GetComponentsInChildren<RopeHanger>(true))
+        if (h->ropeTemplate)
+          out.push_back(static_cast<int>(h->ropeTemplate->GetComponentsInChildren<eng::Rigidbody2D>(true).size()));
   };
   SimulateLevel(o, nullptr);
   return out;
@@ -145,7 +152,7 @@ namespace {
 std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
   // One cut is searched finely in time; plans of several cuts on a coarser grid.
   std::vector<int> firstFrames;
-  for (int f = 15; f <= 240; f += (k == 1 ? 5 : (k == 2 ? 15 : 30))) firstFrames.push_back(f);
+  for (int f = 15; f <= 240; f += (k == 1 ? 5 : (k == 2 ? 8 : 30))) firstFrames.push_back(f);
   static const int gaps[] = {10, 25, 45, 70, 100, 140};
   std::vector<Plan> out;
   int R = static_cast<int>(segs.size());
@@ -316,6 +323,23 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
       break;
     }
     if (!winners.empty() && !rep.solved) rep.note = "wins found but none with a " + std::to_string(o.margin) + "-frame margin";
+  }
+  if (rep.solved) rep.note.clear();
+  if (rep.solved && rep.losing.events().empty()) {
+    // A losing script shows the level can be lost: look among plans with one cut more.
+    int k = std::min(rep.fewestCuts + 1, rep.ropes);
+    auto more = Enumerate(segs, k);
+    if (k == rep.fewestCuts) more = plans;
+    size_t step = std::max<size_t>(1, more.size() / 600);
+    for (size_t i = 0; i < more.size() && elapsed() < o.maxSeconds; i += step) {
+      PlanRun run = RunPlan(mode, level, more[i], o.seed);
+      ++rep.simulations;
+      if (run.result.outcome == "lost") {
+        rep.losing = run.script;
+        break;
+      }
+    }
+    if (rep.losing.events().empty()) rep.note = "no losing plan found";
   }
   if (rep.solved && best) {
     // Width of the timing window: shift the whole script until it stops winning.

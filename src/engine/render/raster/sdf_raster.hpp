@@ -117,15 +117,21 @@ struct EllipseShape {
   float ringHalf;
   bool circle;
 
-  EllipseShape(Vec2 radii, float ring) : r(radii), ringHalf(ring), circle(std::fabs(radii.x - radii.y) < 1e-4f * (radii.x + radii.y)) {}
+  Vec2 inv;
+
+  EllipseShape(Vec2 radii, float ring)
+      : r(radii), ringHalf(ring), circle(std::fabs(radii.x - radii.y) < 1e-4f * (radii.x + radii.y)),
+        inv(1.0f / radii.x, 1.0f / radii.y) {}
   Vec2 Extent() const { return {r.x + ringHalf, r.y + ringHalf}; }
   float EllipseSdf(Vec2 p) const {
     if (circle) return std::sqrt(p.x * p.x + p.y * p.y) - r.x;
-    // Gradient-normalised implicit distance; the box bound keeps it honest on thin ellipses.
-    float kx = p.x / r.x, ky = p.y / r.y;
-    float k0 = std::sqrt(kx * kx + ky * ky);
-    float k1 = std::sqrt(kx * kx / (r.x * r.x) + ky * ky / (r.y * r.y));
-    float d = k1 > 1e-12f ? k0 * (k0 - 1.0f) / k1 : -std::min(r.x, r.y);
+    // Implicit function over its gradient length (first-order distance, one square root);
+    // the box bound keeps it honest away from the curve on thin ellipses.
+    const float kx = p.x * inv.x, ky = p.y * inv.y;
+    const float g = std::sqrt(kx * kx * inv.x * inv.x + ky * ky * inv.y * inv.y);
+    const float f = kx * kx + ky * ky - 1.0f;
+    float d = g > 1e-12f ? 0.5f * f / g : -std::min(r.x, r.y);
+    d = std::max(d, -std::min(r.x, r.y));
     // Inside the bounding box the box distance is negative and cannot win.
     if (std::fabs(p.x) <= r.x && std::fabs(p.y) <= r.y) return d;
     return std::max(d, BoxSdf(p, r));
