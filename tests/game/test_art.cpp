@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -36,12 +37,14 @@ struct Drawn {
   Canvas canvas;
   Vec2 size;
   Affine2 transform;
-  Drawn(const std::string& name, Vec2 artSize, float rotDeg = 0, const Material* material = nullptr)
-      : canvas(static_cast<int>(std::ceil(artSize.x * kPpu * 3)), static_cast<int>(std::ceil(artSize.y * kPpu * 3))),
+  Drawn(const std::string& name, Vec2 artSize, float rotDeg = 0, const Material* material = nullptr,
+        Vec2 scale = {1, 1}, Vec2 canvasSize = {})
+      : canvas(static_cast<int>(std::ceil((canvasSize.x > 0 ? canvasSize.x : artSize.x) * kPpu * 3)),
+               static_cast<int>(std::ceil((canvasSize.y > 0 ? canvasSize.y : artSize.y) * kPpu * 3))),
         size(artSize) {
     canvas.Clear(kBackdrop);
-    transform = Affine2{kPpu, 0, 0, -kPpu, canvas.Width() * 0.5f, canvas.Height() * 0.5f} *
-                Affine2::TRS({0, 0}, rotDeg, {1, 1});
+    transform = Affine2{kPpu, 0, 0, -kPpu, canvas.Width() * 0.5f + 0.3f, canvas.Height() * 0.5f + 0.6f} *
+                Affine2::TRS({0, 0}, rotDeg, scale);
     canvas.SetTransform(transform);
     const eng::ArtFn* fn = eng::ArtRegistry::Find(name);
     if (!fn) return;
@@ -117,6 +120,47 @@ TEST_F(ArtTest, EveryArtPaintsInsideItsSizeAndStaysWithinBounds) {
       EXPECT_GE(d.CoveredInside(), c.minCovered) << c.name << " at " << rot << " degrees";
       EXPECT_EQ(d.ChangedInCorners(), 0) << c.name << " at " << rot << " degrees";
     }
+}
+
+TEST_F(ArtTest, DegenerateSizesDrawNothing) {
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  for (const ArtCase& c : ArtCases())
+    for (Vec2 bad : {Vec2{0, 0}, Vec2{nan, nan}, Vec2{inf, inf}, Vec2{1e9f, 1e9f}}) {
+      Drawn d(c.name, bad, 0, nullptr, {1, 1}, {1, 1});
+      int changed = 0;
+      for (int y = 0; y < d.canvas.Height(); ++y)
+        for (int x = 0; x < d.canvas.Width(); ++x) changed += !SamePixel(d.canvas.PixelAt(x, y), kBackdrop);
+      EXPECT_EQ(changed, 0) << c.name << " at " << bad.x;
+    }
+}
+
+// Still and turning art is copied from pictures cached per size, angle step and sub-pixel
+// position; the copy must land where drawing it directly would.
+TEST_F(ArtTest, CachedPicturesMatchDirectDrawing) {
+  struct Case {
+    std::string name;
+    Vec2 size;
+    float rot;
+    const Material* material;
+  };
+  const Case cases[] = {{"pin", {0.42f, 1.22f}, 0, &game::art::PinMaterial(0)},
+                        {"pin", {0.42f, 1.22f}, 21, &game::art::PinMaterial(3)},
+                        {"ball", {1, 1}, 47, &game::art::BallMaterial(0)},
+                        {"ball_shine", {1, 1}, 0, nullptr},
+                        {"coin", {0.6f, 0.6f}, 0, nullptr},
+                        {"rope_link", {0.18f, 0.4f}, 64, nullptr}};
+  for (const Case& c : cases) {
+    // A slight stretch keeps the direct path (the caches want an even scale, upright or not).
+    Drawn cached(c.name, c.size, c.rot, c.material), direct(c.name, c.size, c.rot, c.material, {1, 1.0075f});
+    int differ = 0, painted = 0;
+    for (int y = 0; y < cached.canvas.Height(); ++y)
+      for (int x = 0; x < cached.canvas.Width(); ++x) {
+        painted += !SamePixel(direct.canvas.PixelAt(x, y), kBackdrop);
+        differ += ColorDistance(cached.canvas.PixelAt(x, y), direct.canvas.PixelAt(x, y)) > 0.25f;
+      }
+    ASSERT_GT(painted, 0) << c.name;
+    EXPECT_LT(differ, painted / 25) << c.name << " at " << c.rot << " degrees";
+  }
 }
 
 TEST_F(ArtTest, EverySkinDrawsWithinBounds) {

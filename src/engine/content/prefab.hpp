@@ -38,10 +38,11 @@
 // every field and reference is set):
 //   1. every object and component of the file is created, ids are recorded;
 //   2. builders run, in file order (see prefab_builders.hpp);
-//   3. component fields are set, in file order.
+//   3. component fields are set, in file order (a component's keys in name order).
 // On an error nothing stays in the scene and the message reads
 //   "<file>: <object path>: <Type.field>: <what>", e.g.
-//   "levels/normal/003.json: Level/Dynamic/Ball: BowlingBall.mass: out of range [0, 1000]".
+//   "levels/normal/003.json: Level/Dynamic/Ball: BowlingBall.mass: expected a number";
+// errors of the JSON itself name the place as far as it was read.
 #include "engine/content/prefab_builders.hpp"
 #include "engine/content/prefab_cache.hpp"
 #include "engine/content/prefab_dump.hpp"

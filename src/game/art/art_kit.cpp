@@ -67,11 +67,6 @@ void SoftCapsuleShadow(Canvas& c, Vec2 a, Vec2 b, float radius, float soft, floa
   c.FillCapsule(a + off, b + off, radius + soft * 0.3f, Paint(Alpha(kShadow, alpha)).Feather(px));
 }
 
-void OutlinedCapsule(Canvas& c, Vec2 a, Vec2 b, float radius, const Paint& fill, float width, Color rim) {
-  c.FillCapsule(a, b, radius, rim);
-  c.FillCapsule(a, b, std::max(radius - width, radius * 0.2f), fill);
-}
-
 void StarPoints(std::vector<Vec2>& out, Vec2 center, float outer, float inner, int points, float rotDeg) {
   out.clear();
   for (int i = 0; i < points * 2; ++i) {
@@ -200,7 +195,8 @@ bool DrawTurnedCached(Canvas& c, float radius, int steps, uint64_t key, const st
   Phase(left, 2, x0, qx);
   Phase(top, 2, y0, qy);
   const int n = static_cast<int>(std::ceil(std::max(qx, qy) + 2 * s * radius)) + 1;
-  if (n < 1 || n > 512) return false;
+  // Large art (a shop preview) would keep hundreds of big pictures: draw it directly.
+  if (n < 1 || n > 128) return false;
   KeyHash k;
   k.Add(key).Add(s).Add(radius).Add(static_cast<uint64_t>(step * 4 + static_cast<int>(qx * 2 + qy * 4)));
   ImagePtr img = CachedImage(k.h, n, n, [&](Canvas& t) {

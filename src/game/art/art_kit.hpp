@@ -57,10 +57,6 @@ Vec2 ScreenDir(const Canvas& c, Vec2 pixelDir);
 void SoftCircleShadow(Canvas& c, Vec2 center, float radius, float soft, float alpha);
 void SoftCapsuleShadow(Canvas& c, Vec2 a, Vec2 b, float radius, float soft, float alpha);
 
-// Capsule with a darker rim `width` thick, as two shapes: the rim colour, then the fill
-// inset (the single-pass outline loses its band on axis-aligned capsules).
-void OutlinedCapsule(Canvas& c, Vec2 a, Vec2 b, float radius, const Paint& fill, float width, Color rim);
-
 // Closed outline of an n-point star.
 void StarPoints(std::vector<Vec2>& out, Vec2 center, float outer, float inner, int points, float rotDeg = 90);
 // Points along a circular arc, angles in degrees.
@@ -82,7 +78,8 @@ bool DrawUprightCached(Canvas& c, Vec2 extent, uint64_t key, const std::function
 
 // The same for round art that turns (a rolling ball): the picture is kept per angle step
 // (`steps` per turn) and half-pixel position; `radius` bounds the drawing at any angle.
-// Needs a uniform scale; returns false, drawing nothing, otherwise.
+// Needs a uniform scale and a picture of at most 128 pixels; returns false, drawing
+// nothing, otherwise.
 bool DrawTurnedCached(Canvas& c, float radius, int steps, uint64_t key, const std::function<void(Canvas&)>& draw);
 
 // Texture size in pixels for something that lands `px` pixels wide, in a few steps so a

@@ -49,8 +49,8 @@ void DrawBlade(Canvas& c, const ArtParams& p) {
   const Color gold = Tinted(kGold, p);
   c.FillRoundRect({-u * 0.42f, -bw * 1.6f}, {bw * 0.55f, bw * 3.2f}, bw * 0.25f, Paint::Vertical(bw, -bw, kGoldLight, gold),
                   eng::Canvas::Outline{bw * 0.16f, kGoldEdge});
-  OutlinedCapsule(c, {-u * 0.9f, 0}, {-u * 0.45f, 0}, bw * 0.42f,
-                  Paint::Vertical(bw, -bw, Color::Hex(0xFF7A8A), Color::Hex(0xC02C4A)), bw * 0.14f, Color::Hex(0x6E1230));
+  c.FillCapsule({-u * 0.9f, 0}, {-u * 0.45f, 0}, bw * 0.42f, Paint::Vertical(bw, -bw, Color::Hex(0xFF7A8A), Color::Hex(0xC02C4A)),
+                eng::Canvas::Outline{bw * 0.14f, Color::Hex(0x6E1230)});
   c.FillCircle({-u * 0.92f, 0}, bw * 0.45f, gold, eng::Canvas::Outline{bw * 0.14f, kGoldEdge});
   // Glint at the tip.
   Glint(c, tip - Vec2{bw * 0.9f, 0}, std::min(v * 0.9f, bw * 2.6f), Color(1, 1, 1, 0.95f));

@@ -27,8 +27,8 @@ void DrawRopeLink(Canvas& c, const ArtParams& p) {
   // Round across its width, lit from the screen's upper left whichever way the link hangs.
   const Vec2 lit = ScreenDir(c, {-1, -1});
   const float side = lit.x >= 0 ? 1.0f : -1.0f;
-  OutlinedCapsule(c, a, b, r, HGrad(side * r, -side * r, {{0, Lighter(fill, 0.35f)}, {0.4f, fill}, {1, Darker(fill, 0.3f)}}),
-                  r * 0.26f, edge);
+  c.FillCapsule(a, b, r, HGrad(side * r, -side * r, {{0, Lighter(fill, 0.35f)}, {0.4f, fill}, {1, Darker(fill, 0.3f)}}),
+                eng::Canvas::Outline{r * 0.26f, edge});
   // One slanted groove per link: side by side they read as twisted strands.
   const Vec2 groove[2] = {{-0.72f * r, -0.55f * r}, {0.72f * r, 0.55f * r}};
   c.StrokePolyline(groove, r * 0.22f, Alpha(edge, 0.45f));

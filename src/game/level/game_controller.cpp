@@ -58,6 +58,7 @@ void GameController::SetUp(LevelDataPtr levelData) {
   isWon = false;
   outcome = "playing";
   panelTime = -1;
+  outcomeTime = -1;
   setUpFailed = false;
   try {
     levelHolder->SetUp(this, levelData);
@@ -102,6 +103,7 @@ void GameController::WinGame(int totalStar) {
   star = totalStar;
   isClicked = false;
   outcome = "won";
+  outcomeTime = eng::Time::time();
   StartCoroutine(WinSequence());
 }
 
@@ -109,6 +111,7 @@ void GameController::GameOver() {
   if (isWon) return;
   isWon = true;
   outcome = "lost";
+  outcomeTime = eng::Time::time();
   StartCoroutine(GameOverSequence());
 }
 

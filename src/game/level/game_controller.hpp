@@ -49,6 +49,8 @@ class GameController : public eng::Component, public IOnLevelFinished, public IC
   std::string outcome;
   // Game time at which the level-complete or game-over panel was reached (for checks).
   double panelTime = -1;
+  // Game time at which the outcome was decided.
+  double outcomeTime = -1;
   bool setUpFailed = false;
 
  private:

@@ -59,6 +59,7 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
     if (gc) {
       r.outcome = gc->setUpFailed ? "failed" : gc->outcome;
       r.panelTime = gc->panelTime;
+      r.outcomeTime = gc->outcomeTime;
       if (auto* map = gc->levelMap.get()) {
         r.pinsKnocked = map->currentPin;
         r.pinsToKnock = map->requirePin;

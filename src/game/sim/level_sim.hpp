@@ -28,6 +28,7 @@ struct SimResult {
   uint64_t frames = 0;            // frames run
   uint64_t outcomeFrame = 0;      // frame on which the outcome was decided
   double panelTime = -1;          // game time the end panel opened, if it did
+  double outcomeTime = -1;        // game time the outcome was decided
   int cuts = 0;                   // swipes that cut something
   std::string error;
 };

@@ -1,0 +1,303 @@
+// Level play driven headless through the real game code.
+#include <gtest/gtest.h>
+
+#include "engine/content/prefab.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/render/camera.hpp"
+#include "game/content/game_types.hpp"
+#include "game/flow/controller.hpp"
+#include "game/level/data_loader.hpp"
+#include "game/level/game_controller.hpp"
+#include "game/physics/bowling_ball.hpp"
+#include "game/physics/pin.hpp"
+#include "game/physics/rope.hpp"
+#include "game/physics/slice_controller.hpp"
+#include "game/progress/prefs.hpp"
+#include "game/scenes/main_scene.hpp"
+#include "game/sim/checker.hpp"
+#include "game/sim/level_sim.hpp"
+#include "game/state_dump.hpp"
+#include "engine/storage/kv_store.hpp"
+
+using namespace game;
+using eng::Vec2;
+
+namespace {
+
+// ---------- the catalogue ----------
+
+TEST(LevelCatalogue, LookupsLinksAndNames) {
+  const Catalogue& c = SharedCatalogue();
+  EXPECT_EQ(c[0]->Get(403)->level, 402);
+  EXPECT_EQ(c[3]->Get(31)->level, 30);
+  for (int m = 0; m < kTotalMode; ++m) {
+    auto& d = *c[static_cast<size_t>(m)];
+    EXPECT_EQ(d.Count(), Controller::GetTotalLevel(static_cast<GameMode>(m)));
+    EXPECT_EQ(d.Get(d.Count())->next, nullptr);
+    EXPECT_EQ(d.Get(d.Count() - 1)->next, d.Get(d.Count()));
+  }
+  EXPECT_TRUE(LevelData(5, GameMode::Normal).Equals(*c[0]->Get(5)));
+  EXPECT_FALSE(LevelData(5, GameMode::Normal).Equals(*c[3]->Get(5)));
+  struct Case { int n; const char* s; };
+  for (auto k : {Case{0, "000"}, Case{7, "007"}, Case{42, "042"}, Case{99, "099"}, Case{100, "100"}, Case{402, "402"}})
+    EXPECT_EQ(Controller::convertLv(k.n), k.s);
+}
+
+// ---------- every shipped level, as the checker sees it ----------
+
+class ShippedLevelTest : public ::testing::TestWithParam<ShippedLevel> {};
+
+TEST_P(ShippedLevelTest, IsWinnableNotWonByNothingDeterministicAndForgiving) {
+  auto r = CheckLevel(GetParam(), 3);
+  std::string all;
+  for (auto& p : r.problems) all += p + "; ";
+  EXPECT_TRUE(r.ok) << ModeFolder(GetParam().mode) << ":" << GetParam().level << ": " << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, ::testing::ValuesIn(ShippedLevels()),
+                         [](const auto& info) { return ModeFolder(info.param.mode) + std::to_string(info.param.level); });
+
+TEST(ShippedLevels, ChapterOneIsThere) {
+  int normal = 0;
+  for (auto& l : ShippedLevels()) normal += l.mode == GameMode::Normal && l.level <= 12;
+  EXPECT_EQ(normal, 12);
+}
+
+// ---------- the end sequences ----------
+
+TEST(LevelPlay, WinOpensThePanelTwoSecondsLaterAndLossAfterOnePointFour) {
+  for (auto& l : ShippedLevels()) {
+    if (l.mode != GameMode::Normal || l.level > 12) continue;
+    eng::InputScript win, lose;
+    ASSERT_EQ(win.LoadFile(l.winScript), "");
+    SimOptions o;
+    o.level = l.level;
+    o.framesAfterOutcome = 200;
+    SimResult w = SimulateLevel(o, &win);
+    ASSERT_EQ(w.outcome, "won") << l.level;
+    EXPECT_NEAR(w.panelTime - w.outcomeTime, 0.8 + 0.4 + 0.8, 0.05) << l.level;
+    EXPECT_EQ(w.pinsKnocked, w.pinsToKnock);
+    if (lose.LoadFile(l.loseScript).empty()) {
+      SimResult x = SimulateLevel(o, &lose);
+      ASSERT_EQ(x.outcome, "lost") << l.level;
+      EXPECT_NEAR(x.panelTime - x.outcomeTime, 1.4, 0.05) << l.level;
+      EXPECT_EQ(x.ballsLost, x.balls);
+    }
+  }
+}
+
+TEST(LevelPlay, AMissingLevelFileLeavesPlayWithoutACrash) {
+  SimOptions o;
+  o.level = 401;  // no file shipped for it
+  o.maxFrames = 30;
+  EXPECT_EQ(SimulateLevel(o, nullptr).outcome, "failed");
+}
+
+TEST(LevelPlay, SameSeedAndScriptGiveTheSameDumpedState) {
+  auto run = [] {
+    eng::KeyValueStore store;
+    SetPrefs(&store);
+    RegisterGameTypes();
+    std::string text;
+    {
+      eng::Runtime rt;
+      rt.random.Seed(7);
+      eng::Input::Get();
+      eng::PhysicsWorld::Get();
+      BuildMainScene(rt.scene);
+      eng::InstallCameraConversions();
+      eng::InputScript s;
+      EXPECT_EQ(s.Parse("40 swipe -3 4.2 3 4.2 8\n"), "");
+      s.Attach(eng::Input::Get());
+      StartLevel(GameMode::Normal, 2);
+      for (int i = 0; i < 240; ++i) rt.Frame(1.0f / 60);
+      text = DumpState(rt).dump();
+    }
+    SetPrefs(nullptr);
+    return text;
+  };
+  std::string a = run(), b = run();
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_EQ(std::hash<std::string>{}(a), std::hash<std::string>{}(b));
+}
+
+// ---------- pieces in a small world of their own ----------
+
+struct Playground : ::testing::Test {
+  eng::KeyValueStore store;
+  std::unique_ptr<eng::Runtime> rt;
+  void SetUp() override {
+    SetPrefs(&store);
+    RegisterGameTypes();
+    rt = std::make_unique<eng::Runtime>();
+    eng::Input::Get();
+    eng::PhysicsWorld::Get();
+    BuildMainScene(rt->scene);
+    eng::InstallCameraConversions();
+  }
+  void TearDown() override {
+    rt.reset();
+    SetPrefs(nullptr);
+  }
+  eng::GameObject* Load(const std::string& json) {
+    auto r = eng::LoadPrefab(json, "inline.json", nullptr, rt->scene);
+    EXPECT_TRUE(r.root) << r.error;
+    return r.root;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) rt->Frame(1.0f / 60);
+  }
+};
+
+TEST_F(Playground, PinKnocksOnlyPastItsTiltAndSpeedLimits) {
+  eng::PhysicsWorld::Get().SetGravity({0, 0});
+  struct Case { float rot; Vec2 vel; bool knocked; };
+  for (auto c : std::vector<Case>{{45.0f, {0, 0}, false}, {45.1f, {0, 0}, true}, {-45.1f, {0, 0}, true},
+                                  {0, {10.0f, 0}, false}, {0, {10.1f, 0}, true}}) {
+    auto* root = Load(R"({"format":1,"root":{"name":"P","builder":{"type":"Pin"}}})");
+    auto* pin = root->GetComponent<Pin>();
+    auto* rb = root->GetComponent<eng::Rigidbody2D>();
+    root->transform().SetLocalRotation(c.rot);
+    Frames(1);
+    rb->SetAngularVelocity(0);
+    rb->SetVelocity(c.vel);
+    rb->SetLinearDrag(0);
+    Frames(1);
+    EXPECT_EQ(pin->isDead, c.knocked) << "rotation " << c.rot << " speed " << c.vel.x;
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
+TEST_F(Playground, PinKnockedByABallOnlyAboveFiftyOfEnergy) {
+  eng::PhysicsWorld::Get().SetGravity({0, 0});
+  for (auto [speed, knocked] : std::vector<std::pair<float, bool>>{{10.0f, false}, {10.1f, true}}) {
+    auto* root = Load(R"({"format":1,"root":{"name":"W","children":[
+      {"name":"Pin","position":[0,0],"builder":{"type":"Pin"}},
+      {"name":"Ball","position":[-2,0],"builder":{"type":"Ball","mass":1,"radius":0.3}}]}})");
+    Frames(1);
+    auto* pin = root->Find("Pin")->GetComponent<Pin>();
+    auto* ball = root->Find("Ball")->GetComponent<eng::Rigidbody2D>();
+    ball->SetVelocity({speed, 0});
+    Frames(30);
+    EXPECT_EQ(pin->isDead, knocked) << "speed " << speed;
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
+const char* kRopeLevel = R"({"format":1,"root":{"name":"R","children":[
+  {"name":"Ball","id":"ball","position":[0,-3.5],"builder":{"type":"Ball"}},
+  {"name":"Rope","position":[0,0],"components":[{"type":"Rope","HangLastSegment":true,"belowHook":"#ball"}],
+   "builder":{"type":"Rope","path":[[0,0],[0,-3]],"segments":10}},
+  {"name":"Bridge","position":[2,0],"components":[{"type":"Rope"}],
+   "builder":{"type":"Rope","path":[[0,0],[2.5,0]],"segments":8,"bottom":"world"}}]}})";
+
+TEST_F(Playground, CuttingARopeRemovesWhatTheRulesSay) {
+  auto* root = Load(kRopeLevel);
+  Frames(2);
+  auto* rope = root->Find("Rope")->GetComponent<Rope>();
+  auto* bridge = root->Find("Bridge")->GetComponent<Rope>();
+  auto active = [](Rope* r) {
+    std::string s;
+    for (auto& rb : r->segmentRBs) s += rb->gameObject()->activeSelf() ? '#' : '.';
+    return s;
+  };
+  // Several segments found by one ray: cut at the highest, whatever the order.
+  rope->Slice(rope->segmentRBs[6].get());
+  rope->Slice(rope->segmentRBs[3].get());
+  EXPECT_EQ(active(rope), "###.......");
+  EXPECT_FALSE(root->Find("Rope/Segment9")->GetComponent<eng::DistanceJoint2D>()->enabled());
+  // Both ends fixed: only the cut segment goes.
+  bridge->Slice(bridge->segmentRBs[4].get());
+  EXPECT_EQ(active(bridge), "####.###");
+  // A cut rope sits on layer 0, out of the swipe's reach.
+  EXPECT_EQ(rope->segmentRBs[0]->gameObject()->layer(), 0);
+  float y0 = root->Find("Ball")->transform().position().y;
+  Frames(30);
+  EXPECT_LT(root->Find("Ball")->transform().position().y, y0 - 1.0f);  // the ball falls free
+}
+
+TEST_F(Playground, SwipesCutOnlyWhenArmedAndOnlyOnce) {
+  auto* root = Load(kRopeLevel);
+  auto* slice = SliceController::Instance;
+  ASSERT_NE(slice, nullptr);
+  slice->Active();
+  Frames(2);
+  auto* rope = root->Find("Rope")->GetComponent<Rope>();
+  auto* bridge = root->Find("Bridge")->GetComponent<Rope>();
+  auto play = [&](const std::string& text, int frames) {
+    eng::InputScript s;
+    ASSERT_EQ(s.Parse(text), "");
+    eng::InputScript shifted;
+    for (auto e : s.events()) {
+      e.frame += eng::Runtime::Get().clock.frame;
+      shifted.Add(e);
+    }
+    shifted.Attach(eng::Input::Get());
+    Frames(frames);
+  };
+  // A quick tap that barely moves cuts nothing.
+  play("1 wdown -0.2 -1.5\n3 wup -0.1 -1.5\n", 10);
+  EXPECT_EQ(slice->cutsMade(), 0);
+  EXPECT_FALSE(rope->cut());
+  // One straight swipe across both ropes: both cut, one notification.
+  int notified = 0;
+  slice->RegisterSliceEvent(std::function<void()>([&] { ++notified; }));
+  play("1 swipe -1 -1.2 4 0.3 6\n", 40);
+  EXPECT_TRUE(rope->cut());
+  EXPECT_TRUE(bridge->cut());
+  EXPECT_EQ(slice->cutsMade(), 1);
+  EXPECT_EQ(notified, 1);
+  // A one-shot listener fires once; a cut rope is no longer hit.
+  play("1 swipe -1 -0.8 1 -0.8 6\n", 40);
+  EXPECT_EQ(slice->cutsMade(), 1);
+  EXPECT_EQ(notified, 1);
+}
+
+TEST_F(Playground, ABallIsLostOnlyPastThirtyBelowTheCameraRig) {
+  for (auto [y, lost] : std::vector<std::pair<float, bool>>{{-30.0f, false}, {-30.2f, true}, {40.2f, true}}) {
+    auto* root = Load(R"({"format":1,"root":{"name":"B","builder":{"type":"Ball","gravityScale":0}}})");
+    auto* ball = root->GetComponent<BowlingBall>();
+    root->transform().SetLocalPosition({0, y, 0});
+    Frames(2);
+    EXPECT_EQ(ball->isDead, lost) << y;
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
+TEST_F(Playground, SettingUpALevelTwiceReplacesItsCopy) {
+  StartLevel(GameMode::Normal, 1);
+  Frames(3);
+  auto* map = GameController::Instance->levelMap.get();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->content->name(), "map0");
+  StartLevel(GameMode::Normal, 1);
+  Frames(3);
+  EXPECT_EQ(map->content->name(), "map1");
+  EXPECT_EQ(map->currentPin, 0);
+  int live = 0;
+  for (int i = 0; i < map->gameObject()->childCount(); ++i)
+    live += map->gameObject()->GetChild(i)->name().rfind("map", 0) == 0;
+  EXPECT_EQ(live, 1);
+  for (auto& p : map->pins) EXPECT_FALSE(p->isDead);
+  EXPECT_EQ(eng::Time::timeScale(), 0.0f);  // frozen for the first 0.2 s
+  Frames(12);
+  EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+}
+
+TEST_F(Playground, TheFirstEndReportDecides) {
+  StartLevel(GameMode::Normal, 1);
+  Frames(15);
+  auto* gc = GameController::Instance;
+  auto* map = gc->levelMap.get();
+  for (int i = 0; i < map->requirePin; ++i) map->Check();
+  map->CheckBallFalling(nullptr);  // the last ball in the same frame
+  EXPECT_EQ(gc->outcome, "won");
+  Frames(150);
+  EXPECT_GT(gc->panelTime, 0);
+  EXPECT_EQ(Prefs().GetInt("LevelState1", 0), 2);
+  EXPECT_EQ(Prefs().GetInt("CurrentLevel", 0), 1);
+  EXPECT_EQ(Prefs().GetInt("KnockedPin", 0), map->requirePin);
+  EXPECT_NEAR(Prefs().GetFloat("PinProgress", 0), 0.1f, 1e-6);
+}
+
+}  // namespace
