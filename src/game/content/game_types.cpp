@@ -18,6 +18,7 @@
 #include "game/physics/rope.hpp"
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/pref_info.hpp"
+#include "game/scenes/play_keys.hpp"
 #include "game/scenes/scenery.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
@@ -46,7 +47,7 @@ void RegisterGameTypes() {
         &Hook::Type(), &RotateHook::Type(), &RopeCutEffect::Type(), &SliceController::Type(),
         &SoundManager::Type(), &EffectManager::Type(), &CameraShake::Type(), &PrefInfo1::Type(),
         &GameUI::Type(), &WinGamePanel::Type(), &GameOverPanel::Type(), &GroundRenderer::Type(),
-        &ColliderWithScreenSize::Type(), &ScrollTexture::Type(), &BackgroundView::Type()})
+        &ColliderWithScreenSize::Type(), &ScrollTexture::Type(), &BackgroundView::Type(), &PlayKeys::Type()})
     (void)t;
 }
 

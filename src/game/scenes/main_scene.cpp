@@ -14,6 +14,7 @@
 #include "game/level/level_map.hpp"
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/pref_info.hpp"
+#include "game/scenes/play_keys.hpp"
 #include "game/scenes/scenery.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
@@ -41,6 +42,7 @@ MainScene BuildMainScene(eng::Scene& scene) {
   Single<DataLoader>(scene, root, "DataLoader");
   Single<SoundManager>(scene, root, "SoundManager");
   auto* controller = Single<Controller>(scene, root, "Controller");
+  controller->gameObject()->AddComponent<PlayKeys>();
 
   // The camera hangs from the rig that level code moves and shakes.
   GameObject* rig = scene.CreateObject("CameraRig", root);
