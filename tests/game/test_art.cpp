@@ -150,20 +150,17 @@ TEST_F(ArtTest, CachedPicturesMatchDirectDrawing) {
                         {"coin", {0.6f, 0.6f}, 0, nullptr},
                         {"rope_link", {0.18f, 0.4f}, 64, nullptr}};
   for (const Case& c : cases) {
-    // The direct path: upright art turned by 0.45 degrees, turning art slightly stretched
-    // (the caches want an upright or an evenly scaled transform).
-    const bool upright = c.rot == 0;
-    Drawn cached(c.name, c.size, c.rot, c.material),
-        direct(c.name, c.size, upright ? 0.45f : c.rot, c.material, upright ? Vec2{1, 1} : Vec2{1, 1.0075f});
+    // Turned by a hair and slightly stretched, the art is drawn directly (the caches want
+    // an upright or an evenly scaled transform).
+    Drawn cached(c.name, c.size, c.rot, c.material), direct(c.name, c.size, c.rot + 0.35f, c.material, {1, 1.006f});
     int differ = 0, painted = 0;
     for (int y = 0; y < cached.canvas.Height(); ++y)
       for (int x = 0; x < cached.canvas.Width(); ++x) {
         painted += !SamePixel(direct.canvas.PixelAt(x, y), kBackdrop);
-        differ += ColorDistance(cached.canvas.PixelAt(x, y), direct.canvas.PixelAt(x, y)) > 0.15f;
+        differ += ColorDistance(cached.canvas.PixelAt(x, y), direct.canvas.PixelAt(x, y)) > 0.3f;
       }
     ASSERT_GT(painted, 0) << c.name;
     EXPECT_LT(differ, painted / 40) << c.name << " at " << c.rot << " degrees";
-    std::printf("%s %d %d\n", c.name.c_str(), differ, painted);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -59,12 +58,6 @@ void SoftCircleShadow(Canvas& c, Vec2 center, float radius, float soft, float al
   const Vec2 off = ScreenDir(c, {0.45f, 1}) * (soft * 0.9f);
   const float px = std::max(1.0f, soft * PixelsPerUnit(c));
   c.FillCircle(center + off, radius + soft * 0.3f, Paint(Alpha(kShadow, alpha)).Feather(px));
-}
-
-void SoftCapsuleShadow(Canvas& c, Vec2 a, Vec2 b, float radius, float soft, float alpha) {
-  const Vec2 off = ScreenDir(c, {0.45f, 1}) * (soft * 0.9f);
-  const float px = std::max(1.0f, soft * PixelsPerUnit(c));
-  c.FillCapsule(a + off, b + off, radius + soft * 0.3f, Paint(Alpha(kShadow, alpha)).Feather(px));
 }
 
 void StarPoints(std::vector<Vec2>& out, Vec2 center, float outer, float inner, int points, float rotDeg) {

@@ -1,6 +1,6 @@
 #pragma once
 // Small drawing helpers shared by the art functions (colours, seeded variety, screen
-// directions, cached face textures). Internal to game/art.
+// directions, cached pictures). Internal to game/art.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -53,9 +53,8 @@ float PixelsPerUnit(const Canvas& c);
 // shadows and lights stay fixed on screen whatever the object's rotation.
 Vec2 ScreenDir(const Canvas& c, Vec2 pixelDir);
 
-// Soft drop shadow shapes: offset down-right on screen, `soft` is the blur in local units.
+// Soft drop shadow of a disc: offset down-right on screen, `soft` is the blur in local units.
 void SoftCircleShadow(Canvas& c, Vec2 center, float radius, float soft, float alpha);
-void SoftCapsuleShadow(Canvas& c, Vec2 a, Vec2 b, float radius, float soft, float alpha);
 
 // Closed outline of an n-point star.
 void StarPoints(std::vector<Vec2>& out, Vec2 center, float outer, float inner, int points, float rotDeg = 90);

@@ -320,10 +320,6 @@ void BuildFace(Canvas& c, const Material& m, Color tint) {
   c.StrokeCircle({0, 0}, 0.955f, 0.09f, rim);
 }
 
-}  // namespace
-
-namespace {
-
 void DrawFace(Canvas& c, const Material& m, Color tint, float r) {
   const int n = TextureBucket(2 * r * PixelsPerUnit(c));
   KeyHash key;

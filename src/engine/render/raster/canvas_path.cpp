@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/raster/canvas.hpp"
 #include "engine/render/raster/paint_row.hpp"
@@ -162,7 +163,7 @@ void Canvas::FillContours(const Paint& paint) {
   // Both buffers are left all-zero after every row, so they are cleared only when grown.
   if (acc_.size() < static_cast<size_t>(stride) * band) acc_.assign(static_cast<size_t>(stride) * band, 0.0f);
   if (touched_.size() < static_cast<size_t>(words) * band) touched_.assign(static_cast<size_t>(words) * band, 0);
-  if (cov_.size() < static_cast<size_t>(stride)) cov_.resize(stride);
+  if (cov_.size() < static_cast<size_t>(stride) + 8) cov_.resize(stride + 8);
   raster::PaintRow pr(paint, xf_.Inverse(), opacity_);
   auto toCov = [](float sum) -> uint8_t { return static_cast<uint8_t>(std::min(std::fabs(sum), 1.0f) * 255.0f + 0.5f); };
 
@@ -190,7 +191,9 @@ void Canvas::FillContours(const Paint& paint) {
           if (c) raster::CompositeRow(target_, colors_, pr, 0, by0 + y, bx0 + a, b - a, nullptr, nullptr);
           return;
         }
-        std::fill(cov + a, cov + b, c);
+        // Eight at a time; writing a little past b is fine, later columns overwrite it.
+        const uint64_t v = uint64_t{c} * 0x0101010101010101ull;
+        for (int k = a; k < b; k += 8) std::memcpy(cov + k, &v, 8);
         if (c) {
           if (segStart < 0) segStart = a;
           segEnd = b - 1;
@@ -228,7 +231,13 @@ void Canvas::FillContours(const Paint& paint) {
           sum += row[i];
           row[i] = 0;
           runCov = toCov(sum);
-          if (i < bw) run(i, i + 1, runCov);
+          if (i < bw) {
+            cov[i] = runCov;
+            if (runCov) {
+              if (segStart < 0) segStart = i;
+              segEnd = i;
+            }
+          }
           runStart = i + 1;
         }
       }
