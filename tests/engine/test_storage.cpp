@@ -440,6 +440,7 @@ TEST(KeyValueStoreTest, KillNineLosesNoCompletedWrite) {
   std::uniform_int_distribution<int> delayUs(0, 15000);
   ScratchDir dir;
   int roundsWithWrites = 0, roundsKilledBeforeWriting = 0;
+  int stretch = 4;  // quarters: the delay range is delayUs * stretch / 4
   for (int f = 0; f < kFiles; ++f) {
     const fs::path file = dir.path / ("f" + std::to_string(f)) / "save.db";
     int confirmed = -1;  // highest key the writers reported complete
@@ -447,7 +448,9 @@ TEST(KeyValueStoreTest, KillNineLosesNoCompletedWrite) {
       SCOPED_TRACE("file " + std::to_string(f) + " round " + std::to_string(r));
       Child c = SpawnWriter(file, confirmed + 1);
       ASSERT_GT(c.pid, 0);
-      std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+      // Slow builds (sanitizers) start the writer later: stretch the window until kills
+      // also land among writes.
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) * stretch / 4));
       kill(c.pid, SIGKILL);
       const std::string out = ReadAll(c.out);
       close(c.out);
@@ -464,6 +467,7 @@ TEST(KeyValueStoreTest, KillNineLosesNoCompletedWrite) {
         ++reported;
       }
       (reported ? roundsWithWrites : roundsKilledBeforeWriting)++;
+      if (!reported && stretch < 4 * 200) stretch = stretch * 3 / 2 + 1;
 
       {
         KeyValueStore s = KeyValueStore::Open(file);
