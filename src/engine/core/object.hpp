@@ -123,6 +123,8 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool e);
   bool isActiveAndEnabled() const;
+  // Awake has run (the component has been live at least once).
+  bool awoken() const { return awoken_; }
 
   // Routines started here stop when the object is deactivated or destroyed.
   RoutineHandle StartCoroutine(Routine r);

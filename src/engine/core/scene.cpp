@@ -136,7 +136,8 @@ void CallOnDestroy(GameObject* go, Runtime* rt) {
     if (c->enabled() && go->activeInHierarchy()) {
       // OnDisable already ran through deactivation below; nothing here.
     }
-    c->OnDestroy();
+    // A component that never woke (a failed load, an inactive tree) has nothing to undo.
+    if (c->awoken()) c->OnDestroy();
     if (rt) {
       rt->scheduler.StopOwnedBy(c.get());
       rt->scheduler.CancelDelayedCalls(c.get());
@@ -168,7 +169,7 @@ void Scene::DestroyComponentNow(Component* c) {
     c->enabledCalled_ = false;
     c->OnDisable();
   }
-  c->OnDestroy();
+  if (c->awoken_) c->OnDestroy();
   if (Runtime::Exists()) {
     auto& rt = Runtime::Get();
     rt.scheduler.StopOwnedBy(c);

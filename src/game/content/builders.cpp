@@ -63,7 +63,7 @@ std::string CheckKeys(const Json& params, std::initializer_list<const char*> key
 // A rope laid along a path: segment objects top first, each a light box on the rope layer
 // hinged to the one above; the last one can hang a body and carries the distance joint
 // that keeps the rope from stretching.
-std::string BuildRope(const Json& p, GameObject& target, eng::BuildContext&) {
+std::string BuildRope(const Json& p, GameObject& target, eng::BuildContext& ctx) {
   if (auto e = CheckKeys(p, {"path", "segments", "width", "top", "bottom", "linkMass", "sprite"}); !e.empty()) return e;
   std::vector<Vec2> path;
   if (!p.contains("path")) return "path: missing";
@@ -98,7 +98,7 @@ std::string BuildRope(const Json& p, GameObject& target, eng::BuildContext&) {
     return path.back();
   };
   float len = total / static_cast<float>(n);
-  auto& scene = eng::CurrentScene();
+  auto& scene = ctx.scene();
   if (!target.GetComponent<Rope>()) target.AddComponent<Rope>();
   eng::Rigidbody2D* prev = nullptr;
   eng::Rigidbody2D* first = nullptr;
@@ -167,7 +167,7 @@ std::string BuildGround(const Json& p, GameObject& target, eng::BuildContext&) {
   return {};
 }
 
-std::string BuildPin(const Json& p, GameObject& target, eng::BuildContext&) {
+std::string BuildPin(const Json& p, GameObject& target, eng::BuildContext& ctx) {
   if (auto e = CheckKeys(p, {"mass"}); !e.empty()) return e;
   double mass = 1;
   if (auto e = ReadNumber(p, "mass", 0.01, 100, mass); !e.empty()) return e;
@@ -188,7 +188,7 @@ std::string BuildPin(const Json& p, GameObject& target, eng::BuildContext&) {
   mesh->size = {0.42f, 1.22f};
   mesh->sortingOrder = 20;
   auto* pin = target.AddComponent<Pin>();
-  GameObject* num = eng::CurrentScene().CreateObject("Number", &target);
+  GameObject* num = ctx.scene().CreateObject("Number", &target);
   num->transform().SetLocalPosition({0, -0.22f, 0});
   auto* text = num->AddComponent<eng::TextMesh>();
   text->fontSize = 0.2f;
@@ -198,7 +198,7 @@ std::string BuildPin(const Json& p, GameObject& target, eng::BuildContext&) {
   return {};
 }
 
-std::string BuildBall(const Json& p, GameObject& target, eng::BuildContext&) {
+std::string BuildBall(const Json& p, GameObject& target, eng::BuildContext& ctx) {
   if (auto e = CheckKeys(p, {"radius", "mass", "gravityScale"}); !e.empty()) return e;
   double radius = 0.5, mass = 3, gravity = 1;
   if (auto e = ReadNumber(p, "radius", 0.05, 5, radius); !e.empty()) return e;
@@ -219,7 +219,7 @@ std::string BuildBall(const Json& p, GameObject& target, eng::BuildContext&) {
   mesh->size = {static_cast<float>(radius * 2), static_cast<float>(radius * 2)};
   mesh->sortingOrder = 30;
   auto* ball = target.AddComponent<BowlingBall>();
-  GameObject* shine = eng::CurrentScene().CreateObject("Mask", &target);
+  GameObject* shine = ctx.scene().CreateObject("Mask", &target);
   auto* look = shine->AddComponent<eng::SpriteRenderer>();
   look->sprite = "ball_shine";
   look->size = mesh->size;
