@@ -7,16 +7,7 @@
 #include "engine/render/raster/sdf_raster.hpp"
 
 namespace eng {
-namespace {
-
-inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t f) {
-  uint32_t nf = 256 - f;
-  uint32_t rb = (((a & 0x00FF00FFu) * nf + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-  uint32_t ag = (((a >> 8) & 0x00FF00FFu) * nf + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
-  return rb | ag;
-}
-
-}  // namespace
+using raster::Lerp256;
 
 void Canvas::BlitAligned(const RgbaImage& image, int dx, int dy, uint32_t tint) {
   const ClipBox& cb = clips_.back();

@@ -25,12 +25,6 @@ inline uint32_t LutPixel(uint64_t e, uint64_t dither) {
   return static_cast<uint32_t>(v & 0xFFFF) | static_cast<uint32_t>((v >> 16) & 0xFFFF0000u);
 }
 
-inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t f) {
-  uint32_t nf = 256 - f;
-  uint32_t rb = (((a & 0x00FF00FFu) * nf + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-  uint32_t ag = (((a >> 8) & 0x00FF00FFu) * nf + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
-  return rb | ag;
-}
 
 }  // namespace
 

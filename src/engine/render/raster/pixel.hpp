@@ -79,4 +79,12 @@ inline uint32_t UnpremultiplyPacked(uint32_t p) {
   return Pack(un(p & 0xFF), un((p >> 8) & 0xFF), un((p >> 16) & 0xFF), a);
 }
 
+// Blends two packed pixels channel by channel: f = 0 gives a, 256 gives b.
+inline uint32_t Lerp256(uint32_t a, uint32_t b, uint32_t f) {
+  uint32_t nf = 256 - f;
+  uint32_t rb = (((a & 0x00FF00FFu) * nf + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
+  uint32_t ag = (((a >> 8) & 0x00FF00FFu) * nf + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
+  return rb | ag;
+}
+
 }  // namespace eng::raster
