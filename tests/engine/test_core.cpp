@@ -171,3 +171,30 @@ TEST_F(CoreTest, WorldTransformsComposeAndInvert) {
 }
 
 }  // namespace
+
+#include "engine/core/scene_manager.hpp"
+
+namespace {
+
+TEST_F(CoreTest, BackgroundLoadWaitsAtNinetyPercentUntilAllowed) {
+  SceneManager::Register("Next", [](Scene& s) { s.CreateObject("NextRoot"); });
+  auto* keep = scene().CreateObject("Keep");
+  scene().DontDestroyOnLoad(keep);
+  scene().CreateObject("Old");
+  auto op = SceneManager::Get().LoadSceneAsync("Next");
+  op->allowSceneActivation = false;
+  for (int i = 0; i < 10; ++i) rt.Frame(1.0f / 60);
+  EXPECT_FLOAT_EQ(op->progress, 0.9f);
+  EXPECT_FALSE(op->isDone);
+  EXPECT_NE(scene().FindRoot("Old"), nullptr);
+  op->allowSceneActivation = true;
+  rt.Frame(1.0f / 60);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_EQ(scene().FindRoot("Old"), nullptr);
+  EXPECT_NE(scene().FindRoot("NextRoot"), nullptr);
+  EXPECT_EQ(scene().FindRoot("Keep"), keep);
+  EXPECT_EQ(SceneManager::Get().activeScene(), "Next");
+  EXPECT_TRUE(SceneManager::Get().LoadSceneAsync("Missing")->isDone);
+}
+
+}  // namespace
