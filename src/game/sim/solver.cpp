@@ -330,7 +330,7 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
     int k = std::min(rep.fewestCuts + 1, rep.ropes);
     auto more = Enumerate(segs, k);
     if (k == rep.fewestCuts) more = plans;
-    size_t step = std::max<size_t>(1, more.size() / 600);
+    size_t step = std::max<size_t>(1, more.size() / 2000);
     for (size_t i = 0; i < more.size() && elapsed() < o.maxSeconds; i += step) {
       PlanRun run = RunPlan(mode, level, more[i], o.seed);
       ++rep.simulations;
