@@ -6,7 +6,8 @@
 namespace eng {
 
 ClipLibrary::ClipLibrary() {
-  for (auto* list : {+[] { return recipes::Effects(); }, +[] { return recipes::Themes(); }})
+  for (auto* list : {+[] { return recipes::Effects(); }, +[] { return recipes::Cues(); },
+                     +[] { return recipes::Themes(); }})
     for (recipes::Recipe& r : list()) clips_.emplace(r.name, AudioClip::Deferred(r.name, std::move(r.make)));
 }
 

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <type_traits>
 
 #include "engine/audio/clip_recipes.hpp"
 #include "engine/audio/instruments.hpp"
@@ -11,14 +10,6 @@
 namespace eng::recipes {
 using namespace synth;
 namespace {
-
-// Hollow wooden block: the fundamental drops a touch as the hit settles.
-Buffer Tok(double hz, uint64_t seed) {
-  Buffer body = Decayed(Osc(Wave::Sine, 0.22, Glide(hz * 1.06, hz, 0.012)), 0.0008, 0.04);
-  Mix(body, Strike(hz, 0.1, {{2.76, 0.35, 0.012}, {5.4, 0.12, 0.006}}, 0.0005));
-  Mix(body, Click(2800, 0.003, seed), 0.5);
-  return body;
-}
 
 Buffer Thud(int strength, uint64_t seed) {
   double s = strength;
@@ -71,21 +62,6 @@ Buffer Beep(double hz, double seconds, double tau) {
   return b;
 }
 
-Buffer Bloop(double fromHz, double toHz, double seconds) {
-  return Decayed(Osc(Wave::Sine, seconds, Glide(fromHz, toHz, seconds * 0.4)), 0.001, seconds * 0.25);
-}
-
-Buffer Boom(double seconds, double fromHz, double noiseHz, double tau, uint64_t seed) {
-  Buffer b = Decayed(Osc(Wave::Sine, seconds, Glide(fromHz, 32, seconds * 0.4)), 0.003, tau);
-  Mix(b, Decayed(Osc(Wave::Triangle, seconds, Glide(fromHz * 2, 60, 0.2)), 0.002, tau * 0.3), 0.4);
-  Buffer roar = Noise(seconds, seed);
-  Filter(roar, Pass::Low, Glide(noiseHz, 140, seconds * 0.45));
-  Mix(b, Decayed(roar, 0.001, tau * 0.5), 1.1);
-  Mix(b, Click(2500, 0.012, seed + 1, 0.5), 0.6);
-  Saturate(b, 2.0);
-  return b;
-}
-
 // Bell with a grace note a fourth below, then an octave shimmer.
 Buffer Star(double hz) {
   Buffer b;
@@ -93,21 +69,6 @@ Buffer Star(double hz) {
   Mix(b, Chime(hz, 1.1), 1.0, 0.07);
   Mix(b, Chime(hz * 2, 0.6), 0.25, 0.13);
   return b;
-}
-
-// Random grains (crackle, glass, bubbles) spread over a window, denser at its start.
-template <typename Out, typename Make>
-void Scatter(Out& out, int count, double from, double span, uint64_t seed, Make make) {
-  Random rng(seed);
-  for (int i = 0; i < count; ++i) {
-    double u = rng.Value();
-    double at = from + span * u * u;
-    double gain = rng.Range(0.4f, 1.0f);
-    double pan = rng.Range(-0.8f, 0.8f);
-    Buffer grain = make(rng, i);
-    if constexpr (std::is_same_v<Out, Stereo>) Mix(out, grain, gain, pan, at);
-    else Mix(out, grain, gain, at);
-  }
 }
 
 Stereo Mono(const Buffer& b) { return {b, b}; }
@@ -160,7 +121,31 @@ Buffer Fuse(uint64_t seed) {
   return hiss;
 }
 
-// A little tune from the sequencer; for one-shots the ring-out is kept.
+}  // namespace
+
+// Hollow wooden block: the fundamental drops a touch as the hit settles.
+Buffer Tok(double hz, uint64_t seed) {
+  Buffer body = Decayed(Osc(Wave::Sine, 0.22, Glide(hz * 1.06, hz, 0.012)), 0.0008, 0.04);
+  Mix(body, Strike(hz, 0.1, {{2.76, 0.35, 0.012}, {5.4, 0.12, 0.006}}, 0.0005));
+  Mix(body, Click(2800, 0.003, seed), 0.5);
+  return body;
+}
+
+Buffer Bloop(double fromHz, double toHz, double seconds) {
+  return Decayed(Osc(Wave::Sine, seconds, Glide(fromHz, toHz, seconds * 0.4)), 0.001, seconds * 0.25);
+}
+
+Buffer Boom(double seconds, double fromHz, double noiseHz, double tau, uint64_t seed) {
+  Buffer b = Decayed(Osc(Wave::Sine, seconds, Glide(fromHz, 32, seconds * 0.4)), 0.003, tau);
+  Mix(b, Decayed(Osc(Wave::Triangle, seconds, Glide(fromHz * 2, 60, 0.2)), 0.002, tau * 0.3), 0.4);
+  Buffer roar = Noise(seconds, seed);
+  Filter(roar, Pass::Low, Glide(noiseHz, 140, seconds * 0.45));
+  Mix(b, Decayed(roar, 0.001, tau * 0.5), 1.1);
+  Mix(b, Click(2500, 0.012, seed + 1, 0.5), 0.6);
+  Saturate(b, 2.0);
+  return b;
+}
+
 Stereo Jingle(double bpm, std::vector<Track> tracks) {
   return Sequence(Song{bpm, std::move(tracks), false});
 }
@@ -172,8 +157,6 @@ Recipe Effect(std::string name, double peak, std::function<Buffer()> make) {
 Recipe EffectStereo(std::string name, double peak, std::function<Stereo()> make) {
   return {name, [name, peak, make] { return FinishEffect(name, make(), peak); }};
 }
-
-}  // namespace
 
 std::vector<Recipe> Effects() {
   std::vector<Recipe> r;

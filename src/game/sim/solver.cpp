@@ -326,17 +326,19 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
   }
   if (rep.solved) rep.note.clear();
   if (rep.solved && rep.losing.events().empty()) {
-    // A losing script shows the level can be lost: look among plans with one cut more.
-    int k = std::min(rep.fewestCuts + 1, rep.ropes);
-    auto more = Enumerate(segs, k);
-    if (k == rep.fewestCuts) more = plans;
-    size_t step = std::max<size_t>(1, more.size() / 2000);
-    for (size_t i = 0; i < more.size() && elapsed() < o.maxSeconds; i += step) {
-      PlanRun run = RunPlan(mode, level, more[i], o.seed);
-      ++rep.simulations;
-      if (run.result.outcome == "lost") {
-        rep.losing = run.script;
-        break;
+    // A losing script shows the level can be lost: look among plans with one cut more, then
+    // among plans that cut every rope (every ball may need its own wrong release).
+    for (int k : {std::min(rep.fewestCuts + 1, rep.ropes), rep.ropes}) {
+      if (!rep.losing.events().empty()) break;
+      auto more = k == rep.fewestCuts ? plans : Enumerate(segs, k);
+      size_t step = std::max<size_t>(1, more.size() / 2000);
+      for (size_t i = 0; i < more.size() && elapsed() < o.maxSeconds; i += step) {
+        PlanRun run = RunPlan(mode, level, more[i], o.seed);
+        ++rep.simulations;
+        if (run.result.outcome == "lost") {
+          rep.losing = run.script;
+          break;
+        }
       }
     }
     if (rep.losing.events().empty()) rep.note = "no losing plan found";
