@@ -261,9 +261,13 @@ const std::vector<std::string> kEffects = {
     "destroy_1", "destroy_2", "slice_ready_1", "slice_ready_2", "slice_1", "slice_2", "slice_3",
     "rope_cut", "coin", "star_1", "star_2", "star_3", "firework", "bomb", "spring", "button", "win",
     "win_bonus", "game_over", "bubble_pop", "unlock", "whoosh", "cannon", "glass_break", "laser", "saw",
-    "splash", "pump", "door", "teleport", "fuse", "gift", "reward"};
+    "splash", "pump", "door", "teleport", "fuse", "gift", "reward", "jingle", "respawn", "firework_fly",
+    "firework_active", "end_chapter", "star_appear", "obj_v_obj", "balloon", "alarm", "laugh", "slap", "falling",
+    "bonus_level", "clap", "star_fly_pop", "catched_thief", "stick_hurt", "whistle", "stick_angry_1",
+    "stick_angry_2", "stick_angry_3"};
+// Music: looping themes, held to the music's level.
 const std::vector<std::string> kThemes = {"theme_menu_1", "theme_menu_2", "theme_game_1", "theme_game_2",
-                                          "theme_bonus"};
+                                          "theme_bonus", "dance"};
 
 TEST(AudioLibraryTest, NamesEveryClipAndSynthesizesOnlyOnDemand) {
   ClipLibrary library;
@@ -337,7 +341,7 @@ TEST(AudioLibraryTest, EveryClipIsCleanAndLevelled) {
     const AudioClip* clip = library.Find(name);
     ASSERT_NE(clip, nullptr);
     clips.push_back(clip);
-    bool theme = name.starts_with("theme_");
+    bool theme = std::find(kThemes.begin(), kThemes.end(), name) != kThemes.end();
 
     std::filesystem::path file = dir / (name + ".wav");
     ASSERT_TRUE(WriteWav(*clip, file));
@@ -419,6 +423,15 @@ TEST(AudioLibraryTest, ClipFamiliesStepAsTheGameUsesThem) {
   EXPECT_LT(energy("impact_2"), energy("impact_3"));
   // Game over falls: its first notes sit above its last ones.
   EXPECT_GT(pitch("game_over", 0.02, 0.3), 1.3 * pitch("game_over", 1.1, 1.4));
+  // The rocket climbs, the fall drops, the alarm swaps between its two tones.
+  std::vector<float> rocket = Channel(*library.Find("firework_fly"), 0);  // its hiss fools zero crossings
+  EXPECT_GT(PeriodPitch(rocket, 0.85, 1.0, 2000, 5000), 2 * PeriodPitch(rocket, 0.05, 0.2, 500, 2000));
+  EXPECT_LT(pitch("falling", 0.9, 1.1), 0.5 * pitch("falling", 0.05, 0.2));
+  EXPECT_NEAR(pitch("alarm", 0.22, 0.38) / pitch("alarm", 0.02, 0.18), 0.75, 0.05);
+  // The three grumbles are told apart by pitch, lowest first.
+  auto voice = [&](const char* name) { return PeriodPitch(Channel(*library.Find(name), 0), 0.02, 0.1, 90, 450); };
+  EXPECT_LT(voice("stick_angry_1") * 1.2, voice("stick_angry_2"));
+  EXPECT_LT(voice("stick_angry_2") * 1.2, voice("stick_angry_3"));
 }
 
 // ---------------------------------------------------------------- silent back end

@@ -467,7 +467,10 @@ TEST(KeyValueStoreTest, KillNineLosesNoCompletedWrite) {
         ++reported;
       }
       (reported ? roundsWithWrites : roundsKilledBeforeWriting)++;
-      if (!reported && stretch < 4 * 200) stretch = stretch * 3 / 2 + 1;
+      // Follow the writer's start-up time: widen after a kill that came too early, narrow
+      // after one that came among writes.
+      if (!reported) stretch = std::min(4 * 60, stretch * 3 / 2 + 1);
+      else stretch = std::max(4, stretch * 4 / 5);
 
       {
         KeyValueStore s = KeyValueStore::Open(file);

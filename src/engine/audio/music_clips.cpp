@@ -93,11 +93,25 @@ Song Bonus() {
            Drums("k . h . ks . h . k . h . ks . h o", 0.55)}};
 }
 
+// Dance break: four on the floor, off-beat hats and keys, a bouncing octave bass.
+Song Dance() {
+  const char* chords = "C Am F G F G";  // ends on G so the loop falls home to C
+  return {132,
+          {Voice("E5 . G5 E5 C5 . D5 E5 | C5 . A4 . C5 E5 - . | F5 . E5 F5 A5 - F5 . |"
+                 "G5 - D5 . B4 . D5 . | A5 . G5 F5 C5 . F5 A5 | G5 - F5 . D5 . B4 .",
+                 SquareLead, 0.3, 0.1, 2),
+           Voice(Arrange(chords, "1 . 8 1 . 1 8 .", 2), FunkBass, 0.55, 0, 2),
+           Voice(Arrange(chords, ". 3+5+8 . 3+5+8 . 3+5+8 . 3+5+8", 4), EPiano, 0.1, -0.35, 2),
+           Voice(Arrange(chords, "1+3+5 - - - - - - .", 3), SoftPad, 0.1, 0.3, 2),
+           Drums("k . o . kc . o . k . o . kc . o h", 0.55)}};
+}
+
 }  // namespace
 
 std::vector<Recipe> Themes() {
   return {Theme("theme_menu_1", MenuOne), Theme("theme_menu_2", MenuTwo), Theme("theme_game_1", GameOne),
-          Theme("theme_game_2", GameTwo), Theme("theme_bonus", Bonus)};
+          Theme("theme_game_2", GameTwo), Theme("theme_bonus", Bonus),
+          Theme("dance", Dance)};
 }
 
 }  // namespace eng::recipes
