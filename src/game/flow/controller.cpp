@@ -1,6 +1,9 @@
 #include "game/flow/controller.hpp"
 
+#include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/time/time.hpp"
 #include "game/feedback/sound_manager.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/progress/pref_info.hpp"
@@ -14,6 +17,8 @@ const eng::ComponentType& Controller::Type() {
                                      .Field("isTest", &Controller::isTest)
                                      .Field("current", &Controller::current, 0, 20)
                                      .Field("prev", &Controller::prev, 0, 20)
+                                     .Field("delayBack", &Controller::delayBack, 0, 10)
+                                     .Field("canBack", &Controller::canBack)
                                      .type();
   return t;
 }
@@ -27,6 +32,25 @@ std::string Controller::convertLv(int level) {
 void Controller::Awake() { Instance = this; }
 void Controller::OnDestroy() {
   if (Instance == this) Instance = nullptr;
+}
+
+void Controller::Update() {
+  if (!eng::Input::GetKeyDown(eng::Key::Escape)) return;
+  if (eng::Time::time() <= timeBack || !canBack) return;
+  switch (current) {
+    case screen::game: GameToLevel(); break;
+    case screen::gameover:
+      if (GameOverPanel::Instance) GameOverPanel::Instance->Deactive();
+      Retry();
+      break;
+    case screen::win: NextLevel(); break;
+    case screen::home:
+      // The quit panel comes with the menus; until then the desktop build simply closes.
+      if (auto* app = eng::App::Current()) app->Quit();
+      break;
+    default: break;
+  }
+  timeBack = static_cast<float>(eng::Time::time()) + delayBack;
 }
 
 void Controller::SetTopBar(bool menu) {

@@ -34,9 +34,14 @@ class Controller : public eng::Component {
   int firstBonusLevel = 15;
   LevelDataPtr lastSelectedLevelData;
   LevelDataPtr levelDataTest;
+  float timeBack = 0;
+  float delayBack = 0.3f;
+  bool canBack = true;
 
   void Awake() override;
   void OnDestroy() override;
+  // The back key (Escape on the desktop), read every frame.
+  void Update() override;
 
   void ActiveGame(LevelDataPtr levelData);
   void PrepareGame(LevelDataPtr levelData);
