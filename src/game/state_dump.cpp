@@ -1,7 +1,9 @@
 #include "game/state_dump.hpp"
 
 #include "engine/content/prefab.hpp"
+#include "engine/storage/kv_store.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/progress/prefs.hpp"
 
 namespace game {
 
@@ -24,6 +26,17 @@ eng::Json DumpState(eng::Runtime& rt) {
     }
     j["level"] = l;
   }
+  eng::Json store = eng::Json::object();
+  auto& kv = Prefs();
+  for (auto& k : kv.Keys()) {
+    switch (kv.KindOf(k)) {
+      case eng::KeyValueStore::Kind::Int: store[k] = kv.GetInt(k); break;
+      case eng::KeyValueStore::Kind::Float: store[k] = kv.GetFloat(k); break;
+      case eng::KeyValueStore::Kind::Text: store[k] = kv.GetString(k); break;
+      default: break;
+    }
+  }
+  j["store"] = store;
   j["scene"] = eng::DumpScene(rt.scene);
   return j;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "engine/storage/kv_store.hpp"
 
 #include <sqlite3.h>
@@ -446,6 +447,22 @@ bool KeyValueStore::Flush() {
   if (rc == SQLITE_OK) return true;
   log::Error("settings store: checkpoint failed: {}", sqlite3_errmsg(db_->conn));
   return false;
+}
+
+std::vector<std::string> KeyValueStore::Keys() const {
+  std::vector<std::string> out;
+  out.reserve(values_.size());
+  for (auto& [k, v] : values_) out.push_back(k);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+KeyValueStore::Kind KeyValueStore::KindOf(std::string_view key) const {
+  const Value* v = Find(key);
+  if (!v) return Kind::None;
+  if (std::holds_alternative<int32_t>(*v)) return Kind::Int;
+  if (std::holds_alternative<float>(*v)) return Kind::Float;
+  return Kind::Text;
 }
 
 }  // namespace eng

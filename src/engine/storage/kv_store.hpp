@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace eng {
 
@@ -69,6 +70,10 @@ class KeyValueStore {
   // Where a damaged file was moved by Open(), or empty.
   const std::filesystem::path& RecoveredFrom() const { return recoveredFrom_; }
   size_t size() const { return values_.size(); }
+  // The keys held, in sorted order, and the kind each holds (for state dumps and tools).
+  enum class Kind { None, Int, Float, Text };
+  std::vector<std::string> Keys() const;
+  Kind KindOf(std::string_view key) const;
 
  private:
   struct Db;
