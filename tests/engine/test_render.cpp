@@ -313,7 +313,7 @@ TEST_F(RenderTest, ParticlesEmitStopAndFreezeWithTimeScaleZero) {
 TEST(RenderParticles, SameSeedGivesTheSameParticles) {
   auto run = [](uint64_t seed) {
     Runtime rt;
-    rt.random.Seed(seed);
+    rt.cosmeticRandom.Seed(seed);
     auto* ps = rt.scene.CreateObject("Sparks")->AddComponent<ParticleSystem>();
     ps->gravity = 1;
     for (int i = 0; i < 20; ++i) rt.Frame(1.0f / 60);

@@ -16,6 +16,7 @@ float Platform::FrameSeconds() { return Time::kHeadlessFrame; }
 App::App(AppOptions o) : opts_(std::move(o)), rt_(std::make_unique<Runtime>()), prev_(g_app) {
   g_app = this;
   rt_->random.Seed(opts_.seed);
+  rt_->cosmeticRandom.Seed(opts_.seed ^ 0x5EEDu);
   platform_ = std::make_unique<Platform>();
 }
 

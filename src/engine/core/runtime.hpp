@@ -60,6 +60,9 @@ class Runtime {
   Scheduler scheduler;
   TweenManager tweens;
   Random random;
+  // Draws that only change how things look or sound (particles, clip choice), kept apart so
+  // that adding an effect never changes how a level plays out.
+  Random cosmeticRandom{0x5EEDu};
 
  private:
   std::vector<std::unique_ptr<Subsystem>> subsystems_;

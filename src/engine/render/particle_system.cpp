@@ -78,7 +78,7 @@ constexpr std::array<Color, 6> kConfetti = {Color::Hex(0xFFC93C), Color::Hex(0xF
 }  // namespace
 
 void ParticleSystem::Spawn() {
-  Random& rng = Runtime::Get().random;
+  Random& rng = Runtime::Get().cosmeticRandom;
   const Transform& t = *transform();
   const bool local = simulationSpace == Space::Local;
   Vec2 origin = local ? Vec2{} : t.position().xy();

@@ -64,8 +64,8 @@ MainScene BuildMainScene(eng::Scene& scene) {
   GameObject* walls = scene.CreateObject("ScreenWalls", root);
   walls->AddComponent<ColliderWithScreenSize>();
 
-  auto* effects = Single<EffectManager>(scene, root, "EffectManager");
-  (void)effects;
+  Single<EffectManager>(scene, root, "EffectManager");
+  BuildEffects(root);
 
   // Cutting: the blade, the swipe line and their animator.
   GameObject* sliceObj = scene.CreateObject("SliceController", root);
