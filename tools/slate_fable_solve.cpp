@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 
 #include "game/assets.hpp"
 #include "game/sim/checker.hpp"
@@ -24,11 +25,18 @@ int main(int argc, char** argv) {
   cli.add_option("--seconds", o.maxSeconds, "Most seconds per level");
   cli.add_option("--workers", o.workers, "Worker processes");
   cli.add_option("--margin", o.margin, "Frames a player may be early or late");
-  cli.add_option("--report", report, "Append one line per level to this file");
+  cli.add_option("--report", report, "Keep one line per level in this file, hardest last");
   cli.add_flag("!--dry-run", write, "Do not write scripts beside the levels");
   CLI11_PARSE(cli, argc, argv);
   spdlog::set_level(spdlog::level::warn);
   int unsolved = 0;
+  // The report: earlier lines of levels not solved in this run stay.
+  std::map<std::string, std::string> lines;
+  if (!report.empty()) {
+    std::ifstream in(report);
+    for (std::string l; std::getline(in, l);)
+      if (!l.empty()) lines[l.substr(0, l.find(' '))] = l;
+  }
   for (auto& f : files) {
     fs::path p = fs::absolute(f);
     std::string modeDir = p.parent_path().filename().string();
@@ -52,7 +60,7 @@ int main(int argc, char** argv) {
     std::string name = modeDir + ":" + std::to_string(number);
     std::string line = rep.Line(name);
     std::cout << line << std::endl;
-    if (!report.empty()) std::ofstream(report, std::ios::app) << line << '\n';
+    if (!report.empty()) lines[name] = line;
     if (!rep.solved) {
       std::cerr << name << ": no winning script found (" << rep.note << ")\n";
       ++unsolved;
@@ -64,6 +72,20 @@ int main(int argc, char** argv) {
       if (!rep.losing.events().empty())
         std::ofstream(base.string() + ".lose.txt") << "# cuts that lose\n" << rep.losing.ToText();
     }
+  }
+  if (!report.empty()) {
+    auto difficulty = [](const std::string& l) {
+      auto at = l.find(" difficulty ");
+      return at == std::string::npos ? 1e9 : std::atof(l.c_str() + at + 12);
+    };
+    std::vector<std::string> sorted;
+    for (auto& [k, v] : lines) sorted.push_back(v);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const std::string& a, const std::string& b) {
+      double da = difficulty(a), db = difficulty(b);
+      return (da < 0 ? 1e9 : da) < (db < 0 ? 1e9 : db);
+    });
+    std::ofstream out(report);
+    for (auto& l : sorted) out << l << '\n';
   }
   return unsolved == 0 ? 0 : 1;
 }
