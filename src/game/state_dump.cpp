@@ -3,6 +3,7 @@
 #include "engine/content/prefab.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
 
 namespace game {
@@ -32,7 +33,12 @@ eng::Json DumpState(eng::Runtime& rt) {
     switch (kv.KindOf(k)) {
       case eng::KeyValueStore::Kind::Int: store[k] = kv.GetInt(k); break;
       case eng::KeyValueStore::Kind::Float: store[k] = kv.GetFloat(k); break;
-      case eng::KeyValueStore::Kind::Text: store[k] = kv.GetString(k); break;
+      case eng::KeyValueStore::Kind::Text: {
+        // Moments of the wall clock differ from run to run; the dump of a replay must not.
+        std::string text = kv.GetString(k);
+        store[k] = ParseDate(text) ? std::string("(a date)") : text;
+        break;
+      }
       default: break;
     }
   }
