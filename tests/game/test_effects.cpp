@@ -216,7 +216,9 @@ TEST_F(EffectsTest, ShakeWandersThenEasesTheCameraExactlyBackToRest) {
     Vec3 before = cam->transform().localPosition() - shake->defaultPos;
     rt.Frame(kDt);
     Vec3 after = cam->transform().localPosition() - shake->defaultPos;
-    if (before.xy().Length() > 1e-3f) EXPECT_NEAR(after.xy().Length(), before.xy().Length() / 2, 1e-5);
+    if (before.xy().Length() > 1e-3f) {
+      EXPECT_NEAR(after.xy().Length(), before.xy().Length() / 2, 1e-5);
+    }
     Frames(30);
     EXPECT_EQ(cam->transform().localPosition(), shake->defaultPos);
     EXPECT_EQ(rig->transform().localPosition(), (Vec3{1.5f, -2, 0})) << "the rig itself never shakes";

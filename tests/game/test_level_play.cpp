@@ -97,15 +97,11 @@ TEST(LevelPlay, SameSeedAndScriptGiveTheSameDumpedState) {
   auto run = [] {
     eng::KeyValueStore store;
     SetPrefs(&store);
-    RegisterGameTypes();
     std::string text;
     {
       eng::Runtime rt;
       rt.random.Seed(7);
-      eng::Input::Get();
-      eng::PhysicsWorld::Get();
-      BuildMainScene(rt.scene);
-      eng::InstallCameraConversions();
+      SetUpMainScene(rt);
       eng::InputScript s;
       EXPECT_EQ(s.Parse("40 swipe -3 4.2 3 4.2 8\n"), "");
       s.Attach(eng::Input::Get());
@@ -128,12 +124,8 @@ struct Playground : ::testing::Test {
   std::unique_ptr<eng::Runtime> rt;
   void SetUp() override {
     SetPrefs(&store);
-    RegisterGameTypes();
     rt = std::make_unique<eng::Runtime>();
-    eng::Input::Get();
-    eng::PhysicsWorld::Get();
-    BuildMainScene(rt->scene);
-    eng::InstallCameraConversions();
+    SetUpMainScene(*rt);
   }
   void TearDown() override {
     rt.reset();

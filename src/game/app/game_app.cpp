@@ -107,18 +107,12 @@ int RunGame(const GameOptions& o) {
 
   if (!ao.headless && ao.audio) eng::Audio::Install(eng::MakeSdlMixerBackendOrSilent());
 
-  // Subsystems in frame order: input first, then the widgets that read it.
   auto& rt = app.runtime();
-  eng::Input::Get();
-  eng::UiSystem::Get();
-  eng::PhysicsWorld::Get();
+  SetUpMainScene(rt);
   eng::RenderSystem::Get();
   if (!ao.headless) app.SetPlatform(std::make_unique<eng::SdlWindowPlatform>(ao));
   else if (!ao.screenshot.empty()) app.SetPlatform(std::make_unique<eng::SoftwarePlatform>(ao.windowWidth, ao.windowHeight));
 
-  RegisterGameTypes();
-  BuildMainScene(rt.scene);
-  eng::InstallCameraConversions();
   eng::InstallUiScriptHooks();
 
   eng::InputScript script;

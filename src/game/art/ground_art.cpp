@@ -206,6 +206,23 @@ void DrawSurface(Canvas& c, std::span<const Vec2> pts, uint64_t seed, bool wood)
   Edges(c, pts, wood ? kWood : kStone, 0.09f);
 }
 
+// A rounded wooden body with its soft drop shadow, tinted by the renderer; returns the
+// outline colour for the details drawn on top.
+Color WoodBody(Canvas& c, const ArtParams& p, Vec2 h, float rad, float edge, float shadowOffset,
+               float shadowAlpha, float shadowFeather) {
+  const float s = std::min(h.x, h.y);
+  const float ppu = PixelsPerUnit(c);
+  const Vec2 off = ScreenDir(c, {0.45f, 1}) * (s * shadowOffset);
+  c.FillRoundRect(-h + off, h * 2, rad,
+                  Paint(Color(0.04f, 0.03f, 0.16f, shadowAlpha)).Feather(std::max(1.0f, s * shadowFeather * ppu)));
+  float density = 0;
+  ImagePtr tile = Tile(true, ppu, density);
+  const Color out = Tinted(kWood.outline, p);
+  c.FillRoundRect(-h, h * 2, rad, TilePaint(*tile, true, density, p.seed), eng::Canvas::Outline{edge, out});
+  if (p.color != Color(1, 1, 1, 1)) c.FillRoundRect(-h, h * 2, rad, Alpha(p.color, 0.35f));
+  return out;
+}
+
 }  // namespace
 
 void DrawWoodPolygon(Canvas& c, std::span<const Vec2> outline, uint64_t seed) { DrawSurface(c, outline, seed, true); }
@@ -215,14 +232,7 @@ void DrawWoodBox(Canvas& c, const ArtParams& p) {
   const Vec2 h{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};
   if (!(Drawable(h.x) && Drawable(h.y))) return;
   const float s = std::min(h.x, h.y), rad = s * 0.22f, edge = std::min(0.08f, s * 0.16f);
-  const float ppu = PixelsPerUnit(c);
-  const Vec2 off = ScreenDir(c, {0.45f, 1}) * (s * 0.12f);
-  c.FillRoundRect(-h + off, h * 2, rad, Paint(Color(0.04f, 0.03f, 0.16f, 0.3f)).Feather(std::max(1.0f, s * 0.15f * ppu)));
-  float density = 0;
-  ImagePtr tile = Tile(true, ppu, density);
-  const Color out = Tinted(kWood.outline, p);
-  c.FillRoundRect(-h, h * 2, rad, TilePaint(*tile, true, density, p.seed), eng::Canvas::Outline{edge, out});
-  if (p.color != Color(1, 1, 1, 1)) c.FillRoundRect(-h, h * 2, rad, Alpha(p.color, 0.35f));
+  const Color out = WoodBody(c, p, h, rad, edge, 0.12f, 0.3f, 0.15f);
   // Crate frame: an inner border and a diagonal brace.
   const float f = std::min(s * 0.22f, 0.16f);
   const Color frame = Tinted(Mix(kWoodDark, kWood.outline, 0.2f), p);
@@ -243,14 +253,7 @@ void DrawPlatform(Canvas& c, const ArtParams& p) {
   const Vec2 h{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};
   if (!(Drawable(h.x) && Drawable(h.y))) return;
   const float s = std::min(h.x, h.y), rad = s * 0.6f, edge = std::min(0.08f, s * 0.25f);
-  const float ppu = PixelsPerUnit(c);
-  const Vec2 off = ScreenDir(c, {0.45f, 1}) * (s * 0.3f);
-  c.FillRoundRect(-h + off, h * 2, rad, Paint(Color(0.04f, 0.03f, 0.16f, 0.28f)).Feather(std::max(1.0f, s * 0.35f * ppu)));
-  float density = 0;
-  ImagePtr tile = Tile(true, ppu, density);
-  const Color out = Tinted(kWood.outline, p);
-  c.FillRoundRect(-h, h * 2, rad, TilePaint(*tile, true, density, p.seed), eng::Canvas::Outline{edge, out});
-  if (p.color != Color(1, 1, 1, 1)) c.FillRoundRect(-h, h * 2, rad, Alpha(p.color, 0.35f));
+  WoodBody(c, p, h, rad, edge, 0.3f, 0.28f, 0.35f);
   const float lw = std::min(edge * 0.8f, s * 0.2f);
   const Vec2 top[2] = {{-h.x + rad, h.y - edge - lw * 0.7f}, {h.x - rad, h.y - edge - lw * 0.7f}};
   c.StrokePolyline(top, lw, Alpha(kWood.topLight, 0.9f));

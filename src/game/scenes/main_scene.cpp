@@ -1,6 +1,11 @@
 #include "game/scenes/main_scene.hpp"
 
+#include "engine/core/runtime.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/content/game_types.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/ui/animator.hpp"
@@ -113,6 +118,16 @@ MainScene BuildMainScene(eng::Scene& scene) {
   gc->levelHolder = generator;
   gc->ui = ui;
   gc->sliceController = slice;
+  return m;
+}
+
+MainScene SetUpMainScene(eng::Runtime& rt) {
+  eng::Input::Get();
+  eng::UiSystem::Get();
+  eng::PhysicsWorld::Get();
+  RegisterGameTypes();
+  MainScene m = BuildMainScene(rt.scene);
+  eng::InstallCameraConversions();
   return m;
 }
 

@@ -2,6 +2,7 @@
 #include "game/level/catalogue.hpp"
 
 namespace eng {
+class Runtime;
 class Scene;
 class GameObject;
 }
@@ -17,6 +18,11 @@ struct MainScene {
   eng::GameObject* slice = nullptr;
 };
 MainScene BuildMainScene(eng::Scene& scene);
+
+// Everything a run of the game needs in a fresh runtime: the subsystems in frame order
+// (input first, then the widgets that read it, then physics), the registered types, the main
+// scene and the camera conversions of input scripts. The game, the simulator and tests share it.
+MainScene SetUpMainScene(eng::Runtime& rt);
 
 // Starts a level the way a level button does: its map object active, the level-play
 // controller pointed at it, then the application controller's single entry.

@@ -23,11 +23,7 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
     eng::Runtime rt;
     rt.random.Seed(o.seed);
     rt.cosmeticRandom.Seed(o.seed ^ 0x5EEDu);
-    eng::Input::Get();
-    eng::UiSystem::Get();
-    eng::PhysicsWorld::Get();
-    BuildMainScene(rt.scene);
-    eng::InstallCameraConversions();
+    SetUpMainScene(rt);
     eng::InputScript copy;
     if (script) {
       copy = *script;
