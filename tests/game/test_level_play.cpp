@@ -1,4 +1,5 @@
 // Level play driven headless through the real game code.
+#include "game/ui/menus/menus.hpp"
 #include <gtest/gtest.h>
 
 #include "engine/content/prefab.hpp"
@@ -126,6 +127,8 @@ struct Playground : ::testing::Test {
     SetPrefs(&store);
     rt = std::make_unique<eng::Runtime>();
     SetUpMainScene(*rt);
+    // Pieces are dropped straight into play: the home screen the run opens on steps aside.
+    if (auto* home = HomeController::Instance) home->Hide();
   }
   void TearDown() override {
     rt.reset();

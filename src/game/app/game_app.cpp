@@ -16,7 +16,9 @@
 #include "engine/storage/data_dir.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "engine/core/scene_manager.hpp"
 #include "game/assets.hpp"
+#include "game/flow/game_loader.hpp"
 #include "game/content/game_types.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/progress/prefs.hpp"
@@ -108,7 +110,17 @@ int RunGame(const GameOptions& o) {
   if (!ao.headless && ao.audio) eng::Audio::Install(eng::MakeSdlMixerBackendOrSilent());
 
   auto& rt = app.runtime();
-  SetUpMainScene(rt);
+  GameHandler::previewFolder = !o.captureDir.empty() ? o.captureDir
+                                : (dataDir.empty() ? std::string("previews") : (dataDir / "previews").string());
+  // A level asked for on the command line starts at once; otherwise the app opens on the
+  // loading screen, which brings in the main scene and the home screen.
+  if (o.level.empty()) {
+    PrepareRuntime(rt);
+    eng::SceneManager::Get().LoadScene("Loading");
+    eng::InstallCameraConversions();
+  } else {
+    SetUpMainScene(rt);
+  }
   eng::RenderSystem::Get();
   if (!ao.headless) app.SetPlatform(std::make_unique<eng::SdlWindowPlatform>(ao));
   else if (!ao.screenshot.empty()) app.SetPlatform(std::make_unique<eng::SoftwarePlatform>(ao.windowWidth, ao.windowHeight));
@@ -125,7 +137,7 @@ int RunGame(const GameOptions& o) {
     script.Attach(eng::Input::Get());
   }
 
-  StartLevel(static_cast<GameMode>(levelMode), o.level.empty() ? 1 : levelNumber);
+  if (!o.level.empty()) StartLevel(static_cast<GameMode>(levelMode), levelNumber);
 
   int code = app.Run([&] {
     if (!ao.dumpState.empty()) {

@@ -11,6 +11,7 @@ struct GameOptions {
   std::string prefsFile;
   std::string assetDir;
   std::string windowSize;  // "540x960"
+  std::string captureDir;
   bool quiet = false;
 };
 

@@ -34,4 +34,22 @@ void DrawStar(eng::Canvas& c, const eng::ArtParams& p);
 void DrawCoin(eng::Canvas& c, const eng::ArtParams& p);
 void DrawConfetti(eng::Canvas& c, const eng::ArtParams& p);
 
+// Button and panel glyphs.
+void DrawIconPause(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconPlay(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconNext(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconHome(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconReplay(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconClose(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconLock(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconMusic(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconSound(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconSkip(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconMenu(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconBack(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconForward(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconGear(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconVideo(eng::Canvas& c, const eng::ArtParams& p);
+void DrawScissors(eng::Canvas& c, const eng::ArtParams& p);
+
 }  // namespace game::art

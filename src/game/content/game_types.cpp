@@ -1,3 +1,4 @@
+#include "game/flow/buttons.hpp"
 #include "game/content/game_types.hpp"
 
 #include "engine/physics/physics.hpp"
@@ -41,6 +42,7 @@ void RegisterGameTypes() {
   DefineLayers();
   art::RegisterArt();
   RegisterBuilders();
+  RegisterFlowTypes();
   for (const eng::ComponentType* t :
        {&LevelMap::Type(), &LevelGenerator::Type(), &GameController::Type(), &DataLoader::Type(),
         &Controller::Type(), &Pin::Type(), &BowlingBall::Type(), &Rope::Type(), &RopeHanger::Type(),

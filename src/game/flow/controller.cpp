@@ -1,15 +1,51 @@
 #include "game/flow/controller.hpp"
 
-#include "engine/app/app.hpp"
+#include <charconv>
+#include <chrono>
+#include <optional>
+
 #include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
+#include "game/feedback/background_manager.hpp"
+#include "game/feedback/effect_manager.hpp"
+#include "game/feedback/message_controller.hpp"
 #include "game/feedback/sound_manager.hpp"
+#include "game/flow/panel.hpp"
+#include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/progress/pref_info.hpp"
+#include "game/progress/prefs.hpp"
+#include "game/services/ads/ad_panels.hpp"
+#include "game/services/ads/master_control.hpp"
+#include "game/services/remote/analytics.hpp"
 #include "game/ui/ingame/game_ui.hpp"
+#include "game/ui/menus/menus.hpp"
+#include "game/ui/settings/setting_panel.hpp"
+#include "game/ui/shop/shop_panel.hpp"
 
 namespace game {
+
+namespace {
+bool Visible(const eng::Component* c) { return c && c->gameObject() && c->gameObject()->activeInHierarchy(); }
+bool Visible(const eng::GameObject* g) { return g && g->activeInHierarchy(); }
+void Hide(eng::Component* c) {
+  if (c && c->gameObject()) c->gameObject()->SetActive(false);
+}
+eng::KeyValueStore& S() { return Prefs(); }
+LevelDataPtr Level(GameMode mode, int n) { return SharedCatalogue()[static_cast<size_t>(mode)]->Get(n); }
+}  // namespace
+
+const char* ScreenName(screen s) {
+  static const char* names[] = {"shop",     "home",        "menuchap",  "menulevel",  "game",    "pause",     "gameover",
+                                "win",      "quit",        "endchapter", "message",   "get3star", "adsOffLine", "setting",
+                                "adpanel",  "comingsoon",  "wifi",      "specialpanel", "skip",  "gift",      "challengemenu"};
+  auto i = static_cast<size_t>(s);
+  return i < std::size(names) ? names[i] : "?";
+}
 
 const eng::ComponentType& Controller::Type() {
   static eng::ComponentType& t = eng::Describe<Controller>("Controller")
@@ -18,7 +54,14 @@ const eng::ComponentType& Controller::Type() {
                                      .Field("current", &Controller::current, 0, 20)
                                      .Field("prev", &Controller::prev, 0, 20)
                                      .Field("delayBack", &Controller::delayBack, 0, 10)
+                                     .Field("timeBack", &Controller::timeBack)
                                      .Field("canBack", &Controller::canBack)
+                                     .Field("isPausing", &Controller::isPausing)
+                                     .Field("specialLevel", &Controller::specialLevel)
+                                     .Field("firstBonusLevel", &Controller::firstBonusLevel, 1, 402)
+                                     .Field("canShowUpdate", &Controller::canShowUpdate)
+                                     .Field("chapterTotal", &Controller::chapterTotal, 1, 1000)
+                                     .Field("currentPremiumChapter", &Controller::currentPremiumChapter)
                                      .type();
   return t;
 }
@@ -29,7 +72,58 @@ std::string Controller::convertLv(int level) {
   return std::to_string(level);
 }
 
+std::vector<int> ParseLevelList(const std::string& text) {
+  std::vector<int> out;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t comma = text.find(',', at);
+    if (comma == std::string::npos) comma = text.size();
+    std::string_view item(text.data() + at, comma - at);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    int v = 0;
+    auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
+    if (!item.empty() && ec == std::errc() && p == item.data() + item.size()) out.push_back(v);
+    else if (!item.empty()) eng::log::Warn("level list: '{}' is not a level number", std::string(item));
+    at = comma + 1;
+  }
+  return out;
+}
+
+std::optional<int> CompareVersions(const std::string& a, const std::string& b) {
+  auto parse = [](const std::string& s) -> std::optional<std::vector<int>> {
+    std::vector<int> parts;
+    size_t at = 0;
+    while (true) {
+      size_t dot = s.find('.', at);
+      if (dot == std::string::npos) dot = s.size();
+      int v = 0;
+      auto [p, ec] = std::from_chars(s.data() + at, s.data() + dot, v);
+      if (dot == at || ec != std::errc() || p != s.data() + dot || v < 0) return std::nullopt;
+      parts.push_back(v);
+      if (dot == s.size()) break;
+      at = dot + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 4) return std::nullopt;
+    parts.resize(4, 0);
+    return parts;
+  };
+  auto x = parse(a), y = parse(b);
+  if (!x || !y) return std::nullopt;
+  for (size_t i = 0; i < 4; ++i)
+    if ((*x)[i] != (*y)[i]) return (*x)[i] < (*y)[i] ? -1 : 1;
+  return 0;
+}
+
 void Controller::Awake() { Instance = this; }
+
+void Controller::StartRun() {
+  Instance = this;
+  // 60 frames a second and a long screen sleep are the platform's business on the desktop.
+  DelayHomeMenu();
+  specialLevel = S().GetInt("ActiveSpecialLevel", 1) == 1;
+}
+
 void Controller::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
@@ -37,20 +131,98 @@ void Controller::OnDestroy() {
 void Controller::Update() {
   if (!eng::Input::GetKeyDown(eng::Key::Escape)) return;
   if (eng::Time::time() <= timeBack || !canBack) return;
-  switch (current) {
-    case screen::game: GameToLevel(); break;
-    case screen::gameover:
-      if (GameOverPanel::Instance) GameOverPanel::Instance->Deactive();
-      Retry();
-      break;
-    case screen::win: NextLevel(); break;
-    case screen::home:
-      // The quit panel comes with the menus; until then the desktop build simply closes.
-      if (auto* app = eng::App::Current()) app->Quit();
-      break;
-    default: break;
-  }
+  HandleBack();
   timeBack = static_cast<float>(eng::Time::time()) + delayBack;
+}
+
+void Controller::HandleBack() {
+  GameController* gc = gameController.get();
+  switch (current) {
+    case screen::shop:
+      if (Visible(gameUI.get())) {
+        if (shopPanel) shopPanel->Deactive();
+        current = screen::game;
+      } else {
+        OnClickButtonHome();
+        current = screen::home;
+      }
+      break;
+    case screen::home:
+      if (quitPanel) quitPanel->SetUp();
+      break;
+    case screen::menulevel:
+    case screen::challengemenu:
+      OnClickButtonHome();
+      current = screen::home;
+      break;
+    case screen::game: GameToLevel(); break;
+    case screen::pause:
+      if (pausePanel) pausePanel->ReturnGame();
+      current = screen::game;
+      break;
+    case screen::gameover:
+      Hide(gameOverPanel.get());
+      Retry();
+      current = screen::game;
+      break;
+    case screen::win:
+      if (winGamePanel) {
+        winGamePanel->OnNextLevelButton();
+        winGamePanel->StopAllCoroutines();
+      }
+      current = screen::game;
+      break;
+    case screen::quit:
+      if (quitPanel) quitPanel->Deactive();
+      current = screen::home;
+      break;
+    case screen::endchapter:
+      OnClickButtonHome();
+      Hide(messagePanel.get());
+      Hide(notiBuyChapter.get());
+      Hide(notiNextChapter.get());
+      Hide(notiComingSoon.get());
+      Hide(ratePanel.get());
+      current = screen::home;
+      break;
+    case screen::message:
+      if (Visible(notiNoAdsAvail.get())) notiNoAdsAvail->Deactive();
+      if (Visible(restoreSuccess.get())) restoreSuccess->Deactive();
+      break;
+    case screen::get3star:
+      if (get3StarPanel) get3StarPanel->Deactive();
+      break;
+    case screen::adpanel:
+      if (watchAdPanel) watchAdPanel->ToHome();
+      current = screen::home;
+      break;
+    case screen::comingsoon:
+      if (gc && Visible(gc)) {
+        Hide(gameUI.get());
+        gc->StopCorou();
+        gc->ResetGame();
+        if (gc->levelMap) gc->levelMap->HideLevel();
+      }
+      PrepareHome(false);
+      if (notiComingSoon) notiComingSoon->Close();
+      current = screen::home;
+      break;
+    case screen::wifi:
+      if (wifiPanel) wifiPanel->ClosePanel();
+      current = screen::home;
+      break;
+    case screen::skip:
+      if (skipConfirm) skipConfirm->Deactive();
+      current = screen::game;
+      break;
+    case screen::gift:
+      if (giftPanel) giftPanel->Deactive();
+      break;
+    case screen::menuchap:
+    case screen::adsOffLine:
+    case screen::setting:
+    case screen::specialpanel: break;
+  }
 }
 
 void Controller::SetTopBar(bool menu) {
@@ -64,10 +236,20 @@ void Controller::ShowTopUI(bool menu) {
   if (topUI) topUI->SetActive(true);
 }
 
+void Controller::ComingSoon(GameMode mode, bool setCurrent) {
+  ShowTopUI(true);
+  if (setCurrent) current = screen::comingsoon;
+  if (notiComingSoon) notiComingSoon->SetUp(mode);
+}
+
+// ---- level start ----
+
 void Controller::ActiveGame(LevelDataPtr levelData) {
   eng::log::Info("ACIVE: {} {}", levelData->level, ModeName(levelData->mode));
+  if (snowPS) snowPS->Stop();
   if (levelData->mode != GameMode::Normal && levelData->level > GetTotalLevel(levelData->mode)) {
-    ShowTopUI(true);
+    GameMode m = gameController ? gameController->selectedLevelData->mode : levelData->mode;
+    ComingSoon(m, false);
     return;
   }
   if (auto* s = SoundManager::Instance) {
@@ -78,14 +260,17 @@ void Controller::ActiveGame(LevelDataPtr levelData) {
       s->PlayGameTheme(false);
     }
   }
+  ++MasterControl::countGame;
+  AnalyticsManager::LogLevel(levelData->level, levelData->mode);
   levelDataTest = levelData;
   PrefInfo::SetLastTimePlay(std::chrono::system_clock::now());
   StartCoroutine(ActiveGameRoutine(levelData));
 }
 
 eng::Routine Controller::ActiveGameRoutine(LevelDataPtr levelData) {
-  if (auto* gc = GameController::Instance) gc->Show();
-  if (auto* ui = GameUI::Instance) ui->Active();
+  if (menuController) menuController->Hide();
+  if (gameController) gameController->Show();
+  if (gameUI) gameUI->Show();
   PrepareGame(levelData);
   co_await eng::Wait::NextFrame();
 }
@@ -93,7 +278,7 @@ eng::Routine Controller::ActiveGameRoutine(LevelDataPtr levelData) {
 void Controller::PrepareGame(LevelDataPtr levelData) {
   isPausing = false;
   PrefInfo::SetSelectedLevel(levelData->level, GameMode::Normal);
-  if (auto* gc = GameController::Instance) {
+  if (auto* gc = gameController.get()) {
     gc->Clean();
     gc->SetUp(levelData);
   }
@@ -102,9 +287,10 @@ void Controller::PrepareGame(LevelDataPtr levelData) {
 }
 
 void Controller::Retry() {
-  auto* gc = GameController::Instance;
+  auto* gc = gameController.get();
   if (!gc) return;
   if (topUI && topUI->activeSelf()) topUI->SetActive(false);
+  MasterControl::ShowInterstitialAd(false);
   gc->StopCorou();
   if (gc->levelHolder && gc->levelHolder->listLevel) {
     if (auto* obj = gc->levelHolder->listLevel->GetChild(gc->currentLevel - 1)) {
@@ -120,32 +306,367 @@ void Controller::Retry() {
   ActiveGame(gc->selectedLevelData);
 }
 
-void Controller::NextLevel() {
-  auto* gc = GameController::Instance;
-  if (!gc) return;
-  LevelDataPtr l = gc->selectedLevelData;
-  if (l->level < GetTotalLevel(l->mode) && l->next) {
-    if (auto* ui = GameUI::Instance) ui->Active();
-    gc->PrePareNextLevel(l->next);
-  } else {
-    gc->ClearLevel();
-    if (auto* ui = GameUI::Instance) ui->Deactive();
-    ShowTopUI(true);
-    current = screen::comingsoon;
+bool Controller::IsExistInArray(int value, const std::vector<int>& array) {
+  if (std::find(array.begin(), array.end(), value) == array.end()) return false;
+  const std::string key = "Rate_In_" + std::to_string(value);
+  if (S().GetInt(key, 0) != 0) return false;
+  S().SetInt(key, 1);
+  return true;
+}
+
+void Controller::RatePrompt() {
+  if (gameController) gameController->ClearLevel();
+  Hide(gameUI.get());
+  if (ratePanel) {
+    ratePanel->resetState();
+    ratePanel->SetUp();
   }
 }
 
+void Controller::NextLevel() {
+  auto* gc = gameController.get();
+  if (!gc) return;
+  if (gc->isReplaying) {
+    PlayRandom();
+    return;
+  }
+  gc->isReplaying = false;
+  LevelDataPtr l = gc->selectedLevelData;
+  const int normalTotal = GetTotalLevel(GameMode::Normal);
+  auto rateDue = [&](int level) {
+    return S().GetInt("Rate", 0) == 0 && IsExistInArray(level, ParseLevelList(S().GetString("level_show_rate", "11,25")));
+  };
+  auto following = [&](LevelDataPtr d) {
+    if (d->level < GetTotalLevel(d->mode) && d->next) {
+      if (gameUI) gameUI->Active();
+      gc->PrePareNextLevel(d->next);
+    } else {
+      gc->ClearLevel();
+      Hide(gameUI.get());
+      ComingSoon(d->mode, true);
+    }
+  };
+  switch (l->mode) {
+    case GameMode::Normal: {
+      if (rateDue(gc->currentLevel)) {
+        RatePrompt();
+        return;
+      }
+      const int n = l->level;
+      const bool bonus = (n <= firstBonusLevel && n % firstBonusLevel == 0) ||
+                         (n > firstBonusLevel && (n - firstBonusLevel) % 15 == 0);
+      if (specialLevel && bonus) {
+        lastNormalData = l;
+        int c = std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal), normalTotal);
+        int coin = c <= firstBonusLevel ? 1 : (c - firstBonusLevel) / 15 + 1;
+        eng::log::Info("Level : {} {}", c, coin);
+        gc->PrePareCoinLevel(Level(GameMode::Coin, coin));
+        return;
+      }
+      following(l);
+      return;
+    }
+    case GameMode::Coin: {
+      int m = std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal) + 1, normalTotal) - 1;
+      m = std::max(m, 1);
+      eng::log::Info("NEXT LEVEL {}", m);
+      LevelDataPtr normal = Level(GameMode::Normal, m);
+      gc->selectedLevelData = normal;
+      gc->currentLevel = m;
+      if (rateDue(m)) {
+        RatePrompt();
+        return;
+      }
+      if (m < normalTotal) {
+        if (gameUI) gameUI->Active();
+        gc->PrePareNextLevel(normal->next);
+      } else {
+        following(normal);
+      }
+      return;
+    }
+    case GameMode::Special: following(l); return;
+    case GameMode::Challenge:
+      if (l->level < GetTotalLevel(l->mode) && l->next) {
+        gc->PrePareNextLevel(l->next);
+        if (gameUI) gameUI->Active();
+      } else {
+        gc->ClearLevel();
+        Hide(gameUI.get());
+        ComingSoon(l->mode, false);
+      }
+      return;
+  }
+}
+
+void Controller::PlayRandom() {
+  auto* gc = gameController.get();
+  const int total = GetTotalLevel(GameMode::Normal);
+  const int n = eng::Runtime::Get().random.RangeInt(std::min(30, total), total + 1);
+  if (gc) gc->isReplaying = true;
+  prev = screen::home;
+  HomeController::HideTop();
+  if (homeController) {
+    homeController->Hide();
+    homeController->levelData = MakeLevelData(n, GameMode::Normal);
+  }
+  if (gc) {
+    gc->currentLevel = n;
+    if (auto* gen = gc->levelHolder.get()) {
+      gen->listLevel = gen->mapholder[0];
+      if (auto* holder = gen->listLevel.get())
+        if (auto* obj = holder->GetChild(n - 1)) {
+          obj->SetActive(true);
+          gc->levelMap = obj->GetComponent<LevelMap>();
+        }
+    }
+    gc->canPress = true;
+    gc->isClicked = false;
+  }
+  ActiveGame(Level(GameMode::Normal, n));
+  if (auto* s = SoundManager::Instance) {
+    s->PlayGameTheme(false);
+    s->OpenGame();
+  }
+}
+
+void Controller::ActiveSpecialLevel() {
+  PrepareFirstOf(GameMode::Special);
+}
+
+void Controller::ActiveCoinLevel() { PrepareFirstOf(GameMode::Coin); }
+
+void Controller::PrepareFirstOf(GameMode mode) {
+  isPausing = false;
+  PrefInfo::SetSelectedLevel(1, mode);
+  LevelDataPtr d = Level(mode, 1);
+  if (auto* gc = gameController.get()) {
+    gc->Clean();
+    gc->SetUp(d);
+  }
+  PrefInfo::SetTotalPlayTime(PrefInfo::GetTotalPlayTime() + 1);
+  lastSelectedLevelData = d;
+}
+
+int Controller::GetStarInChaper(int chapter) {
+  int sum = 0;
+  for (int i = 12 * chapter - 11; i <= 12 * chapter; ++i) {
+    eng::log::Info("Level {}", i);
+    sum += PrefInfo1::Get().GetStar(i, GameMode::Normal);
+  }
+  return sum;
+}
+
+// ---- moves between screens ----
+
+void Controller::OnClickButtonHome() {
+  if (prev == screen::menulevel && current == screen::gameover) {
+    if (gameOverPanel) gameOverPanel->Deactive();
+    GameToLevel();
+  } else if (prev == screen::menulevel && current == screen::win) {
+    if (winGamePanel) winGamePanel->Deactive();
+    GameToLevel();
+  } else {
+    DelayHomeMenu();
+  }
+}
+
+void Controller::DelayHomeMenu() {
+  Hide(notiBuyChapter.get());
+  Hide(notiNextChapter.get());
+  if (topUI) {
+    if (auto* m = topUI->GetChild(0); m && m->activeSelf()) m->SetActive(false);
+    if (auto* h = topUI->GetChild(1)) h->SetActive(true);
+  }
+  if (eng::Time::timeScale() == 0) eng::Time::SetTimeScale(1);
+  if (Visible(menuController.get())) menuController->Hide();
+  if (Visible(menuLevelController.get())) menuLevelController->Deactive();
+  if (Visible(shopPanel.get())) shopPanel->Close();
+  if (Visible(gameUI.get())) gameUI->Deactive();
+  if (Visible(winGamePanel.get())) winGamePanel->Deactive();
+  if (Visible(settingPanel.get())) settingPanel->Deactive();
+  if (Visible(ratePanel.get())) Hide(ratePanel.get());
+  if (Visible(challengeButtonManager.get())) challengeButtonManager->Deactive();
+  PrepareHome(false);
+
+  // The update notice, once a run, for a player who has finished every level.
+  const int total = GetTotalLevel(GameMode::Normal);
+  const int v = std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal) + 1, total);
+  auto newer = CompareVersions(S().GetString("Version", "0.0.1"), appVersion);
+  if (newer && *newer > 0 && !canShowUpdate && v == total &&
+      PrefInfo1::Get().GetStateLevel(total, GameMode::Normal) == 2 && restoreSuccess) {
+    restoreSuccess->SetUp("NEW UPDATE", "NEW UPDATE IS AVAILABLE\nPRESS OK TO UPDATE NOW",
+                          [] { eng::log::Info("opening the store page {}", storeLink); }, true);
+  }
+  canShowUpdate = true;
+}
+
+void Controller::PrepareHome(bool) {
+  if (auto* shake = CameraShake::Instance) shake->gameObject()->transform().SetLocalPosition({0, 0, 0});
+  if (auto* gc = gameController.get()) gc->isReplaying = false;
+  canBack = true;
+  if (snowPS) snowPS->Play();
+  isPausing = false;
+  if (homeController) {
+    homeController->Clean();
+    homeController->Show();
+    homeController->SetUp();
+  }
+  BackGroundManager::Set(1, GameMode::Normal);
+  if (gameUI) gameUI->previousData = MakeLevelData(0, GameMode::Normal);
+  if (auto* s = SoundManager::Instance) s->PlayMenuTheme();
+}
+
+eng::Routine Controller::OnClickChapterBtn() {
+  if (Visible(menuLevelController.get())) menuLevelController->Hide();
+  if (eng::Time::timeScale() == 0) eng::Time::SetTimeScale(1);
+  if (homeController) homeController->Hide();
+  if (Visible(pausePanel.get())) {
+    if (auto* gc = gameController.get()) {
+      if (gc->levelMap) gc->levelMap->HideLevel();
+      gc->ResetGame();
+      gc->StopCorou();
+    }
+    Hide(pausePanel.get());
+  }
+  PrepareMenu(false);
+  co_return;
+}
+
+void Controller::PrepareMenu(bool toMenu) {
+  lastSelectLevelData = nullptr;
+  isPausing = false;
+  if (menuController) {
+    menuController->Clean();
+    menuController->Show();
+    menuController->SetUp(toMenu);
+  }
+  ShowTopUI(true);
+}
+
 void Controller::GameToLevel() {
-  auto* gc = GameController::Instance;
+  auto* gc = gameController.get();
+  GameMode mode = GameMode::Normal;
   if (gc) {
     gc->StopCorou();
     gc->ResetGame();
     if (gc->levelMap) gc->levelMap->HideLevel();
+    mode = gc->selectedLevelData->mode;
     gc->selectedLevelData = MakeLevelData(0, GameMode::Normal);
   }
   if (topUI) topUI->SetActive(true);
-  if (auto* ui = GameUI::Instance) ui->Deactive();
+  Hide(gameUI.get());
+  // A normal level started from a chapter's list returns to that list.
+  if (mode == GameMode::Normal && (prev == screen::menuchap || prev == screen::menulevel)) {
+    current = screen::menulevel;
+    SetTopBar(true);
+    if (menuLevelController) menuLevelController->Active();
+    return;
+  }
+  if (prev == screen::menulevel) {
+    current = screen::challengemenu;
+    SetTopBar(true);
+    if (challengeButtonManager) challengeButtonManager->Show();
+    return;
+  }
+  OnClickButtonHome();
   current = screen::home;
+}
+
+void Controller::LevelToChap() {
+  if (menuLevelController) menuLevelController->Deactive();
+  if (menuController) {
+    menuController->Active();
+    if (menuController->listChapter) menuController->listChapter->SetActive(true);
+  }
+}
+
+void Controller::OnClickPauseButton() {
+  isPausing = true;
+  eng::Time::SetTimeScale(0);
+  if (auto* s = SoundManager::Instance) s->PauseSound();
+  if (pausePanel) pausePanel->Active();
+}
+
+eng::Routine Controller::OnClickPlusCoin() {
+  Hide(notiBuyChapter.get());
+  Hide(notiNextChapter.get());
+  SetTopBar(false);
+  if (eng::Time::timeScale() == 0) eng::Time::SetTimeScale(1);
+  if (Visible(menuController.get())) menuController->Hide();
+  if (Visible(menuLevelController.get())) menuLevelController->Hide();
+  if (Visible(shopPanel.get())) shopPanel->Close();
+  if (Visible(gameUI.get())) gameUI->Deactive();
+  if (Visible(winGamePanel.get())) winGamePanel->Deactive();
+  if (Visible(settingPanel.get())) settingPanel->Deactive();
+  if (homeController) {
+    homeController->displayTop();
+    homeController->OnClickShopBtn();
+  }
+  if (shopPanel) {
+    shopPanel->Init();
+    shopPanel->OnClickCoinBtn();
+  }
+  co_return;
+}
+
+void Controller::On3StarRewarded() {
+  if (auto* p = get3StarPanel.get()) {
+    p->isCountDown = false;
+    p->success = true;
+  }
+  activeCoinEffect = true;
+  if (gameController) gameController->star = 3;
+  if (get3StarPanel) get3StarPanel->Deactive();
+}
+
+void Controller::LoadChapter() {
+  std::vector<int> minutes = ParseLevelList(S().GetString("noti_time_premiumchapter", "1,2,5,10,15,30,45,60,120,240,480,1200"));
+  const int s = S().GetInt("chapter_premium_start2", 11);
+  const auto now = std::chrono::system_clock::now();
+  for (size_t i = 0; i < minutes.size(); ++i) {
+    const int chapter = s + static_cast<int>(i);
+    const std::string key = "AutoUnlockPremiumChapter" + std::to_string(chapter);
+    if (!S().HasKey(key)) continue;
+    auto started = PrefInfo::GetDate(key, now);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::minutes>(now - started).count();
+    if (elapsed >= minutes[i]) PrefInfo1::Get().SetChapterState(chapter);
+  }
+}
+
+void Controller::SetUpPremiumChapter() {
+  eng::log::Info("SET UP PREMIUM CHAPTER {}", S().GetInt("chapter_premium_start2", 11));
+  LoadChapter();
+  currentPremiumChapter = PrefInfo1::Get().GetCurrentPremiumChapter();
+}
+
+eng::Routine Controller::EnableBuyChapter() {
+  co_await eng::Wait::NextFrame();
+  if (notiBuyChapter) notiBuyChapter->SetUp();
+}
+
+eng::Routine Controller::EnableNextChapter() {
+  co_await eng::Wait::NextFrame();
+  if (notiNextChapter) notiNextChapter->SetUp();
+}
+
+void PlayLevel(LevelDataPtr data, screen from) {
+  auto* c = Controller::Instance;
+  auto* gc = GameController::Instance;
+  if (!c || !gc || !data) return;
+  if (auto* gen = gc->levelHolder.get()) {
+    gen->listLevel = gen->mapholder[static_cast<size_t>(data->mode)];
+    if (auto* holder = gen->listLevel.get())
+      if (auto* obj = holder->GetChild(data->level - 1)) {
+        obj->SetActive(true);
+        gc->levelMap = obj->GetComponent<LevelMap>();
+      }
+  }
+  gc->currentLevel = data->level;
+  c->prev = from;
+  // The level takes the whole screen; the top bar comes back with the panels and menus.
+  if (c->topUI) c->topUI->SetActive(false);
+  c->ActiveGame(data);
 }
 
 }  // namespace game

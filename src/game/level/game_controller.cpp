@@ -14,7 +14,7 @@
 #include "game/feedback/background_manager.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/server.hpp"
-#include "game/ui/menus/home_controller.hpp"
+#include "game/ui/menus/menus.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
 namespace game {

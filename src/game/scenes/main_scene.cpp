@@ -2,6 +2,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scene_manager.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -21,6 +22,8 @@
 #include "game/progress/pref_info.hpp"
 #include "game/scenes/play_keys.hpp"
 #include "game/scenes/scenery.hpp"
+#include "game/scenes/screens.hpp"
+#include "game/ui/menus/menus.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
 namespace game {
@@ -101,52 +104,40 @@ MainScene BuildMainScene(eng::Scene& scene) {
   auto* generator = levels->AddComponent<LevelGenerator>();
   BuildMapHolders(*generator, levels);
 
-  GameObject* hud = scene.CreateObject("GameUI", root);
-  auto* ui = hud->AddComponent<GameUI>();
-  GameObject* winPanel = scene.CreateObject("WinGamePanel", root);
-  winPanel->AddComponent<WinGamePanel>();
-  GameObject* overPanel = scene.CreateObject("GameOverPanel", root);
-  overPanel->AddComponent<GameOverPanel>();
-
-  GameObject* topUI = scene.CreateObject("TopUI", root);
-  scene.CreateObject("MenuTop", topUI);
-  scene.CreateObject("HomeTop", topUI);
-  controller->topUI = topUI;
-
   GameObject* play = scene.CreateObject("GameController", root);
   auto* gc = play->AddComponent<GameController>();
   gc->levelHolder = generator;
-  gc->ui = ui;
   gc->sliceController = slice;
+  controller->gameController = gc;
+
+  BuildScreens(*controller, root);
+  gc->ui = controller->gameUI;
+  // The run starts on the home screen once every screen is in place.
+  controller->StartRun();
   return m;
 }
 
-MainScene SetUpMainScene(eng::Runtime& rt) {
+void PrepareRuntime(eng::Runtime&) {
   eng::Input::Get();
   eng::UiSystem::Get();
   eng::PhysicsWorld::Get();
+  eng::SceneManager::Get();
   RegisterGameTypes();
+  RegisterScenes();
+}
+
+MainScene SetUpMainScene(eng::Runtime& rt) {
+  PrepareRuntime(rt);
   MainScene m = BuildMainScene(rt.scene);
   eng::InstallCameraConversions();
   return m;
 }
 
 void StartLevel(GameMode mode, int level) {
-  auto* gc = GameController::Instance;
-  auto* gen = LevelGenerator::Instance;
-  auto* c = Controller::Instance;
-  if (!gc || !gen || !c) return;
+  // The way the home screen's play button goes: the home screen makes room for the level.
+  if (auto* home = HomeController::Instance) home->Hide();
   int total = Controller::GetTotalLevel(mode);
-  LevelDataPtr data = SharedCatalogue()[static_cast<size_t>(mode)]->Get(std::clamp(level, 1, total));
-  gen->listLevel = gen->mapholder[static_cast<size_t>(mode)];
-  if (GameObject* holder = gen->listLevel.get())
-    if (GameObject* mapObj = holder->GetChild(data->level - 1)) {
-      mapObj->SetActive(true);
-      gc->levelMap = mapObj->GetComponent<LevelMap>();
-    }
-  gc->currentLevel = data->level;
-  c->prev = screen::home;
-  c->ActiveGame(data);
+  PlayLevel(SharedCatalogue()[static_cast<size_t>(mode)]->Get(std::clamp(level, 1, total)), screen::home);
 }
 
 }  // namespace game

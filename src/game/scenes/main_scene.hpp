@@ -23,6 +23,12 @@ MainScene BuildMainScene(eng::Scene& scene);
 // (input first, then the widgets that read it, then physics), the registered types, the main
 // scene and the camera conversions of input scripts. The game, the simulator and tests share it.
 MainScene SetUpMainScene(eng::Runtime& rt);
+// The same without a scene: subsystems, types and the registered scenes.
+void PrepareRuntime(eng::Runtime& rt);
+
+// The loading scene ("Loading") and the main scene ("Main"), registered with the scene manager.
+void BuildLoadingScene(eng::Scene& scene);
+void RegisterScenes();
 
 // Starts a level the way a level button does: its map object active, the level-play
 // controller pointed at it, then the application controller's single entry.

@@ -1,9 +1,31 @@
 #include "game/services/ads/master_control.hpp"
 
+#include "engine/core/runtime.hpp"
+#include "engine/time/routine.hpp"
+#include "game/flow/controller.hpp"
+
 namespace game {
 namespace {
 int g_requests = 0;
+int g_rewarded = 0;
+eng::Routine Answer(MasterControl::RewardCallback callback, bool grant) {
+  co_await eng::Wait::NextFrame();
+  callback(grant, false);
 }
+}  // namespace
 void MasterControl::ShowInterstitialAd(bool) { ++g_requests; }
 int MasterControl::interstitialRequests() { return g_requests; }
+int MasterControl::rewardedRequests() { return g_rewarded; }
+void MasterControl::Reset() {
+  g_requests = g_rewarded = 0;
+  countGame = 0;
+}
+
+void MasterControl::ShowRewardedAd(RewardCallback callback) {
+  ++g_rewarded;
+  if (!callback) return;
+  const bool grant = (Controller::Instance && Controller::Instance->isTest) || rewardedAvailable;
+  // Outside answers reach the game on the main loop, never inside the caller.
+  eng::Runtime::Get().scheduler.Start(Answer(std::move(callback), grant), nullptr);
+}
 }  // namespace game

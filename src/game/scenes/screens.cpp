@@ -1,0 +1,155 @@
+#include "game/scenes/screens.hpp"
+
+#include "engine/render/particle_system.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/feedback/message_controller.hpp"
+#include "game/flow/buttons.hpp"
+#include "game/flow/controller.hpp"
+#include "game/flow/game_loader.hpp"
+#include "game/flow/panel.hpp"
+#include "game/services/ads/ad_panels.hpp"
+#include "game/ui/ingame/game_ui.hpp"
+#include "game/ui/kit.hpp"
+#include "game/ui/menus/menus.hpp"
+#include "game/ui/settings/setting_panel.hpp"
+#include "game/ui/shop/shop_panel.hpp"
+
+namespace game {
+
+using eng::GameObject;
+using namespace ui;
+
+namespace {
+
+// Canvas orders: menus under the in-game screens, the top bar over both, notices on top.
+constexpr int kPages = 0, kInGame = 10, kTop = 20, kPopups = 30;
+
+MessageController* MessageBox(GameObject* parent, const std::string& name) {
+  Popup p = MakePopup(parent, name, {860, 720}, "MESSAGE");
+  auto* m = p.root->AddComponent<MessageController>();
+  m->title = p.title;
+  m->message = Label(p.card, "Message", "", {0, 90}, {740, 260}, 52);
+  GameObject* ok = ChunkyButton(p.card, "OkButton", "OK", {0, -170}, {420, 160}, pal::Go);
+  ok->AddComponent<AnimatedButton>()->onActive = [m] { m->OnClickOk(); };
+  GameObject* close = RoundButton(p.card, "CloseButton", "icon_close", {370, 300}, 110, pal::Coral);
+  close->AddComponent<AnimatedButton>()->onActive = [m] { m->OnClickClose(); };
+  m->closeButton = close;
+  p.root->SetActive(false);
+  return m;
+}
+
+template <typename P>
+P* Shell(GameObject* parent, const std::string& name, const std::string& title) {
+  Popup p = MakePopup(parent, name, {840, 700}, title);
+  auto* c = p.root->AddComponent<P>();
+  GameObject* close = RoundButton(p.card, "CloseButton", "icon_close", {360, 290}, 110, pal::Coral);
+  close->AddComponent<AnimatedButton>()->onActive = [c] { c->Deactive(); };
+  p.root->SetActive(false);
+  return c;
+}
+
+template <typename P>
+P* Page(GameObject* parent, const std::string& name, const std::string& title) {
+  GameObject* page = MakePage(parent, name, Color::Hex(0x3B2A8C), Color::Hex(0x1A1446));
+  Label(page, "Title", title, {0, 700}, {900, 140}, 100, pal::Gold);
+  RoundButton(page, "HomeButton", "icon_home", {-420, 760}, 140, pal::Sky)->AddComponent<Home>();
+  auto* p = page->AddComponent<P>();
+  page->SetActive(false);
+  return p;
+}
+
+// The top bar: home or back on the left, the coins on the right.
+void TopBar(Controller& c, GameObject* canvas) {
+  GameObject* top = Fill(canvas, "TopUI");
+  c.topUI = top;
+  GameObject* menuTop = Widget(top, "MenuTop", {0, -110}, {1080, 200}, {0.5f, 1});
+  RoundButton(menuTop, "HomeButton", "icon_home", {-430, 0}, 140, pal::Sky)->AddComponent<Home>();
+  GameObject* homeTop = Widget(top, "HomeTop", {0, -110}, {1080, 200}, {0.5f, 1});
+  RoundButton(homeTop, "SettingButton", "icon_gear", {-430, 0}, 140, pal::Violet)
+      ->AddComponent<AnimatedButton>()
+      ->onActive = [&c] {
+    if (c.settingPanel) {
+      c.settingPanel->SetUp();
+      c.current = screen::setting;
+    }
+  };
+  GameObject* coins = Widget(top, "Coins", {300, -110}, {330, 110}, {0.5f, 1});
+  auto* plate = Box(coins, Color(0.1f, 0.07f, 0.25f, 0.6f), Color(0.1f, 0.07f, 0.25f, 0.75f), 55, false);
+  plate->raycastTarget = false;
+  Picture(coins, "Coin", "coin", {-120, 0}, {90, 90});
+  c.coinText = Label(coins, "CoinText", "0", {30, 2}, {200, 90}, 60, pal::Gold);
+}
+
+}  // namespace
+
+void BuildScreens(Controller& c, GameObject* root) {
+  GameObject* pages = Canvas(root, "Pages", kPages);
+  GameObject* inGame = Canvas(root, "InGame", kInGame);
+  GameObject* topCanvas = Canvas(root, "Top", kTop);
+  GameObject* popups = Canvas(root, "Popups", kPopups);
+
+  MenuScreens menus = BuildMenuScreens(pages, popups);
+  c.homeController = menus.home;
+  c.menuController = menus.chapters;
+  c.menuLevelController = menus.levels;
+  c.challengeButtonManager = menus.modes;
+  c.notiComingSoon = menus.comingSoon;
+  c.notiBuyChapter = menus.buyChapter;
+  c.notiNextChapter = menus.nextChapter;
+  c.specialLevelPanel = menus.specialLevel;
+  if (menus.snow) c.snowPS = menus.snow->GetComponent<eng::ParticleSystem>();
+
+  c.shopPanel = Page<ShopPanel>(pages, "ShopPanel", "SHOP");
+  c.settingPanel = Page<SettingPanel>(pages, "SettingPanel", "SETTINGS");
+
+  InGameScreens in = BuildInGameScreens(inGame);
+  c.gameUI = in.hud;
+  c.winGamePanel = in.win;
+  c.gameOverPanel = in.over;
+  c.pausePanel = in.pause;
+  c.skipConfirm = in.skip;
+  c.get3StarPanel = in.get3Star;
+
+  TopBar(c, topCanvas);
+
+  // Quit: the back key on the home screen asks first.
+  Popup quit = MakePopup(popups, "QuitPanel", {840, 640}, "QUIT?");
+  auto* exit = quit.root->AddComponent<Exit>();
+  Label(quit.card, "Message", "Leave the game for now?", {0, 130}, {720, 100}, 54);
+  ChunkyButton(quit.card, "YesButton", "QUIT", {-180, -120}, {320, 150}, pal::Coral)
+      ->AddComponent<AnimatedButton>()
+      ->onActive = [exit] { exit->Quit(); };
+  ChunkyButton(quit.card, "NoButton", "STAY", {180, -120}, {320, 150}, pal::Go)
+      ->AddComponent<AnimatedButton>()
+      ->onActive = [exit, &c] {
+    exit->Deactive();
+    c.current = screen::home;
+  };
+  quit.root->SetActive(false);
+  c.quitPanel = exit;
+
+  c.messagePanel = MessageBox(popups, "MessagePanel");
+  c.notiNoAdsAvail = MessageBox(popups, "NotiNoAdsAvail");
+  c.restoreSuccess = MessageBox(popups, "RestoreSuccess");
+  c.ratePanel = Shell<RatePanel>(popups, "RatePanel", "ENJOYING IT?");
+  c.watchAdPanel = Shell<WatchAdPanel>(popups, "WatchAdPanel", "FREE COINS");
+  c.wifiPanel = Shell<WifiPanel>(popups, "WifiPanel", "NO CONNECTION");
+  c.giftPanel = Shell<GiftPanel>(popups, "GiftPanel", "GIFT");
+
+  GameObject* cont = Fill(popups, "ContinuePanel");
+  cont->SetActive(false);
+  c.continuePanel = cont;
+  GameObject* tut = Fill(inGame, "TutorialLevel1");
+  tut->SetActive(false);
+  c.tutlv1 = tut;
+  // Blocks every press while an advertisement loads.
+  GameObject* wait = Fill(popups, "PleaseWait");
+  wait->AddComponent<eng::Image>()->color = pal::Veil;
+  Label(wait, "Text", "PLEASE WAIT...", {0, 0}, {800, 120}, 70);
+  wait->SetActive(false);
+  c.pleaseWaitPanel = wait;
+
+  root->AddComponent<GameHandler>();
+}
+
+}  // namespace game
