@@ -1,5 +1,4 @@
 // Level play driven headless through the real game code.
-#include "game/ui/menus/menus.hpp"
 #include <gtest/gtest.h>
 
 #include "engine/content/prefab.hpp"
@@ -18,6 +17,7 @@
 #include "game/sim/checker.hpp"
 #include "game/sim/level_sim.hpp"
 #include "game/state_dump.hpp"
+#include "game/ui/menus/menus.hpp"
 #include "engine/storage/kv_store.hpp"
 
 using namespace game;

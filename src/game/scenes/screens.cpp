@@ -111,6 +111,8 @@ void BuildScreens(Controller& c, GameObject* root) {
   c.get3StarPanel = in.get3Star;
 
   TopBar(c, topCanvas);
+  // The home screen's top part is the top bar: hidden while a level is on screen.
+  if (c.homeController) c.homeController->top = c.topUI;
 
   // Quit: the back key on the home screen asks first.
   Popup quit = MakePopup(popups, "QuitPanel", {840, 640}, "QUIT?");
