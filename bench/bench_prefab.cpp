@@ -10,6 +10,9 @@
 #include <filesystem>
 
 #include "engine/content/prefab.hpp"
+#include "engine/storage/kv_store.hpp"
+#include "game/progress/prefs.hpp"
+#include "game/scenes/main_scene.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
 
@@ -232,6 +235,20 @@ void BM_CopyBuiltTemplate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CopyBuiltTemplate)->Unit(benchmark::kMicrosecond);
+
+// The start of a run: a fresh runtime with the main scene and every screen in it, which the
+// app, the simulator and the checker all pay once per run.
+void BM_MainSceneStart(benchmark::State& state) {
+  eng::KeyValueStore store = eng::KeyValueStore::InMemory();
+  game::SetPrefs(&store);
+  for (auto _ : state) {
+    Runtime rt;
+    game::SetUpMainScene(rt);
+    benchmark::DoNotOptimize(rt.scene.Find("Main"));
+  }
+  game::SetPrefs(nullptr);
+}
+BENCHMARK(BM_MainSceneStart)->Unit(benchmark::kMillisecond);
 
 // Heap in use before and after a thousand cached set-ups; 0 means nothing piles up.
 bool HeapStaysFlat() {

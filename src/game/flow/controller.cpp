@@ -10,6 +10,7 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
+#include "engine/ui/text.hpp"
 #include "game/feedback/background_manager.hpp"
 #include "game/feedback/effect_manager.hpp"
 #include "game/feedback/message_controller.hpp"
@@ -117,8 +118,13 @@ std::optional<int> CompareVersions(const std::string& a, const std::string& b) {
 
 void Controller::Awake() { Instance = this; }
 
+void Controller::RefreshCoins() {
+  if (coinText) coinText->SetText(std::to_string(PrefInfo::GetCoin()));
+}
+
 void Controller::StartRun() {
   Instance = this;
+  RefreshCoins();
   // 60 frames a second and a long screen sleep are the platform's business on the desktop.
   DelayHomeMenu();
   specialLevel = S().GetInt("ActiveSpecialLevel", 1) == 1;

@@ -160,6 +160,8 @@ class Controller : public eng::Component {
   // The premium chapters whose unlock time has passed are opened.
   void LoadChapter();
 
+  // The top bar's coin counter shows the stored coins.
+  void RefreshCoins();
   // Shows the menu top bar (child 0 of topUI) or the home top bar (child 1).
   void SetTopBar(bool menu);
   void ShowTopUI(bool menu);
