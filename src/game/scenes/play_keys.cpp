@@ -3,7 +3,7 @@
 #include "engine/input/input.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/game_controller.hpp"
-#include "game/scenes/main_scene.hpp"
+#include "game/ui/ingame/game_ui.hpp"
 
 namespace game {
 
@@ -15,23 +15,17 @@ const eng::ComponentType& PlayKeys::Type() {
 void PlayKeys::Update() {
   auto* c = Controller::Instance;
   auto* gc = GameController::Instance;
-  if (!c || !gc) return;
+  if (!c || !gc || gc->selectedLevelData->level == 0) return;
   using eng::Input;
   using eng::Key;
-  if (gc->selectedLevelData->level == 0) {
-    // Out of a level (until the home screen exists): Space or Return plays on from the last one.
-    if ((Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return)) && c->lastSelectedLevelData) {
-      auto last = c->lastSelectedLevelData;
-      StartLevel(last->mode, last->level);
-    }
-    return;
-  }
-  bool ended = gc->panelTime >= 0;
-  if (Input::GetKeyDown(Key::R)) {
+  const bool go = Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return);
+  // The keys press the panels' own buttons, so they do exactly what a tap does.
+  if (go && c->winGamePanel && c->winGamePanel->visible()) {
+    c->winGamePanel->OnNextLevelButton();
+  } else if (go && c->gameOverPanel && c->gameOverPanel->visible()) {
+    c->gameOverPanel->OnClickReplayButton();
+  } else if (Input::GetKeyDown(Key::R) && c->current == screen::game && !c->isPausing) {
     c->Retry();
-  } else if (ended && (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return))) {
-    if (gc->outcome == "won") c->NextLevel();
-    else c->Retry();
   }
 }
 
