@@ -197,4 +197,33 @@ TEST_F(CoreTest, BackgroundLoadWaitsAtNinetyPercentUntilAllowed) {
   EXPECT_TRUE(SceneManager::Get().LoadSceneAsync("Missing")->isDone);
 }
 
+// Runtimes may end in any order (a test fixture replacing its runtime makes the new one
+// first): each tears down against itself, and the newest live one stays current.
+class Seer : public Component {
+  SF_COMPONENT(Seer)
+ public:
+  Runtime** saw = nullptr;
+  void OnDestroy() override { *saw = &Runtime::Get(); }
+};
+const ComponentType& Seer::Type() {
+  static ComponentType& t = Describe<Seer>("Seer").type();
+  return t;
+}
+
+TEST(Runtimes, EndInAnyOrder) {
+  Runtime* sawA = nullptr;
+  Runtime* sawB = nullptr;
+  auto a = std::make_unique<Runtime>();
+  a->scene.CreateObject("A")->AddComponent<Seer>()->saw = &sawA;
+  auto b = std::make_unique<Runtime>();
+  b->scene.CreateObject("B")->AddComponent<Seer>()->saw = &sawB;
+  Runtime* bp = b.get();
+  a.reset();
+  EXPECT_NE(sawA, nullptr);
+  EXPECT_NE(sawA, bp);
+  EXPECT_EQ(&Runtime::Get(), bp);
+  b.reset();
+  EXPECT_EQ(sawB, bp);
+}
+
 }  // namespace

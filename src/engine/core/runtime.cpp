@@ -1,6 +1,8 @@
 #include "engine/core/runtime.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <vector>
 
 #include "engine/core/log.hpp"
 
@@ -8,17 +10,30 @@ namespace eng {
 
 namespace {
 Runtime* g_current = nullptr;
+// Live runtimes, newest last: the current one is the newest still alive, whatever order
+// they are destroyed in.
+std::vector<Runtime*>& Live() {
+  static std::vector<Runtime*> live;
+  return live;
+}
+}  // namespace
+
+Runtime::Runtime() {
+  Live().push_back(this);
+  g_current = this;
 }
 
-Runtime::Runtime() : previous_(g_current) { g_current = this; }
-
 Runtime::~Runtime() {
+  // Tear-down code asks for "the" runtime: it must get this one, even when a newer one exists.
+  g_current = this;
   for (auto& s : subsystems_) s->BeforeSceneClear();
   scene.Clear();
   scheduler.Clear();
   tweens.KillAll();
   while (!subsystems_.empty()) subsystems_.pop_back();
-  g_current = previous_;
+  auto& live = Live();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  g_current = live.empty() ? nullptr : live.back();
 }
 
 Runtime& Runtime::Get() {

@@ -66,7 +66,6 @@ class Runtime {
 
  private:
   std::vector<std::unique_ptr<Subsystem>> subsystems_;
-  Runtime* previous_ = nullptr;
 };
 
 inline Scene& CurrentScene() { return Runtime::Get().scene; }

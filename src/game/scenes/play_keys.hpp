@@ -3,7 +3,8 @@
 
 namespace game {
 
-// Desktop keys for play: Space or Return goes on after a level ends, R retries it.
+// Desktop keys for play: Space or Return presses the open end-of-level panel's main button,
+// R retries the level in play.
 class PlayKeys : public eng::Component {
   SF_COMPONENT(PlayKeys)
  public:
