@@ -377,10 +377,10 @@ TEST_F(Loading, FromTheLoadingScreenToTheNextLevelByTaps) {
   eng::InputScript script;
   ASSERT_EQ(script.Parse("120 tap Main/Pages/Home/PlayButton\n"
                          "230 swipe -1.51334 4.18663 0.0792815 4.34008 5\n"
-                         "480 tap Main/InGame/WinGamePanel/Card/NextButton\n"),
+                         "560 tap Main/InGame/WinGamePanel/Card/NextButton\n"),
             "");
   script.Attach(eng::Input::Get());
-  for (int f = 0; f < 540; ++f) rt->Frame(eng::Time::kHeadlessFrame);
+  for (int f = 0; f < 620; ++f) rt->Frame(eng::Time::kHeadlessFrame);
   auto* gc = GameController::Instance;
   ASSERT_NE(gc, nullptr);
   EXPECT_EQ(gc->selectedLevelData->level, 2);

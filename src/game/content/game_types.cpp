@@ -1,4 +1,3 @@
-#include "game/flow/buttons.hpp"
 #include "game/content/game_types.hpp"
 
 #include "engine/physics/physics.hpp"
@@ -9,7 +8,9 @@
 #include "game/content/ground_renderer.hpp"
 #include "game/feedback/effect_manager.hpp"
 #include "game/feedback/sound_manager.hpp"
+#include "game/flow/buttons.hpp"
 #include "game/flow/controller.hpp"
+#include "game/ui/menus/menus.hpp"
 #include "game/layers.hpp"
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
@@ -43,6 +44,8 @@ void RegisterGameTypes() {
   art::RegisterArt();
   RegisterBuilders();
   RegisterFlowTypes();
+  RegisterInGameTypes();
+  RegisterMenuTypes();
   for (const eng::ComponentType* t :
        {&LevelMap::Type(), &LevelGenerator::Type(), &GameController::Type(), &DataLoader::Type(),
         &Controller::Type(), &Pin::Type(), &BowlingBall::Type(), &Rope::Type(), &RopeHanger::Type(),

@@ -20,6 +20,11 @@ void AnimatedButton::Start() {
   if (!anim) anim = GetComponent<eng::Animator>();
 }
 
+void AnimatedButton::OnEnable() {
+  // A button hidden in the middle of its press must take the next press when shown again.
+  if (auto* a = anim ? anim.get() : GetComponent<eng::Animator>()) a->SetBool("Active", false);
+}
+
 void AnimatedButton::OnPointerDown(eng::Vec2) {
   if (!interactable) return;
   if (!anim) anim = GetComponent<eng::Animator>();

@@ -19,6 +19,7 @@ class AnimatedButton : public eng::Component, public eng::IPointerDownHandler, p
   std::function<void()> onActive;
 
   void Start() override;
+  void OnEnable() override;
   void OnPointerDown(eng::Vec2) override;
   void OnAnimationEvent(const std::string& function) override;
   virtual void Sfx();

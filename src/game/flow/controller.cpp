@@ -128,6 +128,8 @@ void Controller::StartRun() {
   // 60 frames a second and a long screen sleep are the platform's business on the desktop.
   DelayHomeMenu();
   specialLevel = S().GetInt("ActiveSpecialLevel", 1) == 1;
+  // Premium chapters whose waiting time ran out while the app was closed open now.
+  SetUpPremiumChapter();
 }
 
 void Controller::OnDestroy() {
@@ -627,16 +629,18 @@ void Controller::On3StarRewarded() {
 }
 
 void Controller::LoadChapter() {
-  std::vector<int> minutes = ParseLevelList(S().GetString("noti_time_premiumchapter", "1,2,5,10,15,30,45,60,120,240,480,1200"));
+  // The waiting times, the clock and the unlock are the chapter notices' own, so a menu on
+  // screen shows the change at once.
+  const std::vector<double> minutes = PremiumWaitMinutes();
   const int s = S().GetInt("chapter_premium_start2", 11);
-  const auto now = std::chrono::system_clock::now();
+  const auto now = MenuClock::Now();
   for (size_t i = 0; i < minutes.size(); ++i) {
     const int chapter = s + static_cast<int>(i);
     const std::string key = "AutoUnlockPremiumChapter" + std::to_string(chapter);
     if (!S().HasKey(key)) continue;
     auto started = PrefInfo::GetDate(key, now);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::minutes>(now - started).count();
-    if (elapsed >= minutes[i]) PrefInfo1::Get().SetChapterState(chapter);
+    const double elapsed = std::chrono::duration<double, std::ratio<60>>(now - started).count();
+    if (elapsed >= minutes[i]) UnlockChapter(chapter);
   }
 }
 

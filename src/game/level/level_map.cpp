@@ -169,7 +169,8 @@ void LevelMap::ResetPinKnockSFX() { canPlayPinKnocSFX = true; }
 eng::Routine LevelMap::ActivationPause() {
   eng::Time::SetTimeScale(0);
   co_await eng::Wait::RealSeconds(LEVEL_WAIT_TIME);
-  eng::Time::SetTimeScale(1);
+  // A pause opened during the freeze keeps the game stopped; closing it starts time again.
+  if (!(Controller::Instance && Controller::Instance->isPausing)) eng::Time::SetTimeScale(1);
 }
 
 void LevelMap::Active() {

@@ -55,8 +55,8 @@ void BowlingBall::ChangeSkin() {
 }
 
 void BowlingBall::ReportLost() {
-  auto* gc = GameController::Instance;
-  if (gc && gc->levelHolder && gc->levelHolder->selectedLevelMap) gc->levelHolder->selectedLevelMap->CheckBallFalling(this);
+  // Only the level this ball belongs to counts it; balls of the home scenery belong to none.
+  if (auto* map = gameObject()->GetComponentInParent<LevelMap>()) map->CheckBallFalling(this);
 }
 
 void BowlingBall::Update() {

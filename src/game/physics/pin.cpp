@@ -84,10 +84,9 @@ void Pin::Explode(eng::Vec3 force) {
     } while (off.SqrLength() > 1.0f);
     rb->AddForceAtPosition(force.xy(), rb->position() + off, eng::ForceMode2D::Impulse);
   }
-  if (knockedNow) {
-    auto* gc = GameController::Instance;
-    if (gc && gc->levelHolder && gc->levelHolder->selectedLevelMap) gc->levelHolder->selectedLevelMap->Check();
-  }
+  // Only the level this pin stands in counts it; pins of the home scenery belong to none.
+  if (knockedNow)
+    if (auto* map = gameObject()->GetComponentInParent<LevelMap>()) map->Check();
 }
 
 }  // namespace game

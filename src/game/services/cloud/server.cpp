@@ -1,5 +1,8 @@
 #include "game/services/cloud/server.hpp"
 
+#include "engine/core/runtime.hpp"
+#include "engine/time/routine.hpp"
+
 namespace game {
 namespace {
 std::vector<Server::Pass>& Queue() {
@@ -13,4 +16,14 @@ void Server::SetUserPass(int level, GameMode mode, int passed) {
 }
 const std::vector<Server::Pass>& Server::sent() { return Queue(); }
 void Server::ClearSent() { Queue().clear(); }
+
+namespace {
+eng::Routine NoAnswer(std::function<void(std::string)> callback) {
+  co_await eng::Wait::NextFrame();
+  callback({});
+}
+}  // namespace
+void Server::GetUserPass(int, GameMode, std::function<void(std::string)> callback) {
+  if (callback) eng::Runtime::Get().scheduler.Start(NoAnswer(std::move(callback)), nullptr);
+}
 }  // namespace game

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "game/level/catalogue.hpp"
@@ -16,6 +18,9 @@ struct Server {
   static void SetUserPass(int level, GameMode mode, int passed);
   static const std::vector<Pass>& sent();
   static void ClearSent();
+  // The player's rank on a level as "rank/total", answered on a later frame; an empty text
+  // means no answer (always so until the client exists).
+  static void GetUserPass(int level, GameMode mode, std::function<void(std::string)> callback);
 };
 
 }  // namespace game

@@ -1,197 +1,265 @@
 #include "game/ui/ingame/game_ui.hpp"
 
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/runtime.hpp"
+#include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/feedback/effect_manager.hpp"
 #include "game/feedback/sound_manager.hpp"
-#include "game/flow/buttons.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/progress/pref_info.hpp"
+#include "game/progress/prefs.hpp"
 #include "game/services/ads/master_control.hpp"
-#include "game/ui/kit.hpp"
+#include "game/services/remote/analytics.hpp"
+#include "game/ui/ingame/map_views.hpp"
 
 namespace game {
 
+using eng::GameObject;
+
 const eng::ComponentType& GameUI::Type() {
-  static eng::ComponentType& t = eng::Describe<GameUI>("GameUI").Field("levelText", &GameUI::levelText).type();
-  return t;
-}
-void GameUI::Awake() { Instance = this; }
-void GameUI::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
-void GameUI::SetUp(LevelDataPtr levelData) {
-  if (levelText) {
-    std::string title = levelData->mode == GameMode::Normal ? "LEVEL " + std::to_string(levelData->level)
-                                                            : std::string(ModeName(levelData->mode)) + " " +
-                                                                  std::to_string(levelData->level);
-    for (auto& ch : title) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    levelText->SetText(title);
-  }
-  previousData = std::move(levelData);
-  if (auto* c = Controller::Instance) c->current = screen::game;
-}
-void GameUI::Clean() {}
-void GameUI::Active() { gameObject()->SetActive(true); }
-void GameUI::Deactive() { gameObject()->SetActive(false); }
-bool GameUI::visible() const { return gameObject() && gameObject()->activeInHierarchy(); }
-
-const eng::ComponentType& WinGamePanel::Type() {
-  static eng::ComponentType& t =
-      eng::Describe<WinGamePanel>("WinGamePanel").Field("timesOpened", &WinGamePanel::timesOpened).type();
-  return t;
-}
-void WinGamePanel::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
-void WinGamePanel::Active() {
-  ++timesOpened;
-  if (auto* c = Controller::Instance) c->current = screen::win;
-  Panel::Active();
-}
-void WinGamePanel::Deactive() { gameObject()->SetActive(false); }
-void WinGamePanel::OnNextLevelButton() {
-  Deactive();
-  if (auto* c = Controller::Instance) c->NextLevel();
-}
-void WinGamePanel::OnClickReplayButton() {
-  Deactive();
-  if (auto* c = Controller::Instance) c->Retry();
-}
-
-const eng::ComponentType& GameOverPanel::Type() {
-  static eng::ComponentType& t =
-      eng::Describe<GameOverPanel>("GameOverPanel").Field("timesOpened", &GameOverPanel::timesOpened).type();
-  return t;
-}
-void GameOverPanel::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
-void GameOverPanel::SetUp() {
-  ++timesOpened;
-  if (auto* c = Controller::Instance) c->current = screen::gameover;
-  Panel::Active();
-}
-void GameOverPanel::Deactive() { gameObject()->SetActive(false); }
-void GameOverPanel::OnClickReplayButton() {
-  Deactive();
-  if (auto* c = Controller::Instance) c->Retry();
-}
-void GameOverPanel::OnClickSkipButton() {
-  MasterControl::ShowRewardedAd([this](bool success, bool) {
-    if (!success) return;
-    if (auto* gc = GameController::Instance) PrefInfo1::Get().SaveStateLevel(gc->currentLevel, gc->selectedLevelData->mode, 1);
-    Deactive();
-    if (auto* c = Controller::Instance) c->NextLevel();
-  });
-}
-
-const eng::ComponentType& PausePanel::Type() {
-  static eng::ComponentType& t = eng::Describe<PausePanel>("PausePanel").type();
-  return t;
-}
-void PausePanel::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
-void PausePanel::Active() {
-  if (auto* c = Controller::Instance) {
-    c->current = screen::pause;
-    c->canBack = false;
-  }
-  Panel::Active();
-}
-void PausePanel::Deactive() { gameObject()->SetActive(false); }
-void PausePanel::ReturnGame() {
-  eng::Time::SetTimeScale(1);
-  if (auto* s = SoundManager::Instance) s->ContinueSound();
-  if (auto* c = Controller::Instance) {
-    c->isPausing = false;
-    c->canBack = true;
-    c->current = screen::game;
-  }
-  Deactive();
-}
-void PausePanel::MoveToHome() {
-  Deactive();
-  if (auto* c = Controller::Instance) {
-    c->canBack = true;
-    c->OnClickButtonHome();
-  }
-}
-
-const eng::ComponentType& SkipConfirm::Type() {
-  static eng::ComponentType& t = eng::Describe<SkipConfirm>("SkipConfirm").type();
-  return t;
-}
-void SkipConfirm::SetUp() {
-  if (auto* c = Controller::Instance) c->current = screen::skip;
-  Active();
-}
-
-const eng::ComponentType& Get3StarController::Type() {
-  static eng::ComponentType& t = eng::Describe<Get3StarController>("Get3StarController")
-                                     .Field("isCountDown", &Get3StarController::isCountDown)
-                                     .Field("success", &Get3StarController::success)
+  static eng::ComponentType& t = eng::Describe<GameUI>("GameUI")
+                                     .Field("levelText", &GameUI::levelText)
+                                     .Field("roundObj", &GameUI::roundObj)
+                                     .Field("levelMarks", &GameUI::levelMarks)
+                                     .Field("levelMarkHolder", &GameUI::levelMarkHolder)
+                                     .Field("progressBar", &GameUI::progressBar)
+                                     .Field("currentChallengeRound", &GameUI::currentChallengeRound)
+                                     .Field("currentTotalRound", &GameUI::currentTotalRound)
+                                     .Field("lockSprite", &GameUI::lockSprite)
+                                     .Field("unlockSprite", &GameUI::unlockSprite)
+                                     .Field("normalSprite", &GameUI::normalSprite)
+                                     .Field("red", &GameUI::red)
+                                     .Field("starObj", &GameUI::starObj)
+                                     .Field("stars", &GameUI::stars)
+                                     .Field("starSprite", &GameUI::starSprite)
+                                     .Field("noStarSprite", &GameUI::noStarSprite)
+                                     .Field("buttons", &GameUI::buttons)
+                                     .Field("replayBtn", &GameUI::replayBtn)
+                                     .Field("timeObj", &GameUI::timeObj)
+                                     .Field("startTimerObj", &GameUI::startTimerObj)
+                                     .Field("specialLevelPopUp", &GameUI::specialLevelPopUp)
+                                     .Field("bonusLevelPopUp", &GameUI::bonusLevelPopUp)
+                                     .Field("buttonSet", &GameUI::buttonSet)
                                      .type();
   return t;
 }
 
+void GameUI::Awake() { Instance = this; }
+void GameUI::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+void GameUI::Active() { gameObject()->SetActive(true); }
+void GameUI::Deactive() { gameObject()->SetActive(false); }
+bool GameUI::visible() const { return gameObject() && gameObject()->activeInHierarchy(); }
+
 namespace {
-using ui::pal::Go;
-template <typename B>
-B* Act(eng::GameObject* button) {
-  return button->AddComponent<B>();
+void ShowObj(const eng::Handle<GameObject>& go, bool on) {
+  if (go) go->SetActive(on);
 }
 }  // namespace
 
-InGameScreens BuildInGameScreens(eng::GameObject* canvas) {
-  InGameScreens s;
-  // HUD: pause on the left, the level's name in the middle, replay on the right.
-  eng::GameObject* hud = ui::Fill(canvas, "GameUI");
-  s.hud = hud->AddComponent<GameUI>();
-  eng::GameObject* bar = ui::Widget(hud, "TopBar", {0, -110}, {1080, 200}, {0.5f, 1});
-  Act<PauseButton>(ui::RoundButton(bar, "PauseButton", "icon_pause", {-430, 0}, 150, ui::pal::Sky));
-  Act<ReplayIG>(ui::RoundButton(bar, "ReplayButton", "icon_replay", {430, 0}, 150, ui::pal::Violet));
-  eng::GameObject* plate = ui::Widget(bar, "Title", {0, 0}, {480, 120});
-  auto* plateImg = ui::Box(plate, ui::Color(0.1f, 0.07f, 0.25f, 0.55f), ui::Color(0.1f, 0.07f, 0.25f, 0.7f), 60, false);
-  plateImg->outlineWidth = 0;
-  plateImg->raycastTarget = false;
-  s.hud->levelText = ui::Label(plate, "LevelText", "LEVEL 1", {0, 2}, {440, 100}, 64);
-  hud->SetActive(false);
+float GameUI::MarkSpacing(int w) {
+  if (w <= 0) return 0;
+  return (kMarkSpan - (kMarkCell * w - kMarkCell)) / static_cast<float>(w);
+}
 
-  ui::Popup win = ui::MakePopup(canvas, "WinGamePanel", {860, 900}, "LEVEL COMPLETE");
-  s.win = win.root->AddComponent<WinGamePanel>();
-  for (int i = 0; i < 3; ++i)
-    ui::Picture(win.card, "Star" + std::to_string(i + 1), "star", {(i - 1) * 210.0f, i == 1 ? 150.0f : 110.0f},
-                {i == 1 ? 230.0f : 190.0f, i == 1 ? 230.0f : 190.0f});
-  Act<NextLevelWin>(ui::ChunkyButton(win.card, "NextButton", "NEXT", {0, -150}, {520, 170}, Go, "icon_play"));
-  Act<ReplayWinGame>(ui::RoundButton(win.card, "ReplayButton", "icon_replay", {-160, -340}, 140, ui::pal::Violet));
-  Act<Home>(ui::RoundButton(win.card, "HomeButton", "icon_home", {160, -340}, 140, ui::pal::Sky));
-  win.root->SetActive(false);
+void GameUI::SetMark(int i, const std::string& sprite) {
+  if (i < 0 || i >= static_cast<int>(levelMarks.size()) || !levelMarks[static_cast<size_t>(i)]) return;
+  if (auto* img = levelMarks[static_cast<size_t>(i)]->GetComponent<eng::Image>()) img->sprite = sprite;
+}
 
-  ui::Popup over = ui::MakePopup(canvas, "GameOverPanel", {860, 860}, "LEVEL FAILED");
-  s.over = over.root->AddComponent<GameOverPanel>();
-  ui::Label(over.card, "Message", "The pins are still standing!", {0, 210}, {720, 90}, 50);
-  Act<ReplayBtn>(ui::ChunkyButton(over.card, "ReplayButton", "RETRY", {0, 40}, {520, 170}, Go, "icon_replay"));
-  Act<SkipButton>(ui::ChunkyButton(over.card, "SkipButton", "SKIP", {0, -150}, {520, 150}, ui::pal::Gold, "icon_video"));
-  Act<Home>(ui::RoundButton(over.card, "HomeButton", "icon_home", {0, -330}, 130, ui::pal::Sky));
-  over.root->SetActive(false);
+void GameUI::SetUp(LevelDataPtr data) {
+  if (!data) return;
+  if (auto* c = Controller::Instance) c->current = screen::game;
+  levelData = data;
+  previousData = data;
+  const GameMode mode = data->mode;
+  if (levelText) {
+    if (mode == GameMode::Special) levelText->SetText("STAR MODE " + std::to_string(data->level));
+    else if (mode == GameMode::Coin) levelText->SetText("FINISH LEVEL");
+    else levelText->SetText("LEVEL " + std::to_string(data->level));
+  }
+  ShowObj(startTimerObj, false);
+  ShowObj(roundObj, mode == GameMode::Challenge || mode == GameMode::Special);
+  ShowObj(starObj, mode == GameMode::Special);
+  ShowObj(timeObj, false);
+  ShowObj(replayBtn, true);
+  ShowObj(specialLevelPopUp, false);
+  ShowObj(bonusLevelPopUp, false);
+  // A look, not play: the cosmetic source keeps the play's own draws untouched.
+  if (!buttons.empty()) {
+    buttonSet = eng::Runtime::Get().cosmeticRandom.RangeInt(0, static_cast<int>(buttons.size()));
+    for (size_t i = 0; i < buttons.size(); ++i) ShowObj(buttons[i], static_cast<int>(i) == buttonSet);
+  }
+  auto* gc = GameController::Instance;
+  auto* rounds = gc ? dynamic_cast<IRoundMap*>(gc->levelMap.get()) : nullptr;
+  auto showMarks = [&](int count) {
+    for (int i = 0; i < static_cast<int>(levelMarks.size()); ++i) {
+      if (!levelMarks[static_cast<size_t>(i)]) continue;
+      levelMarks[static_cast<size_t>(i)]->SetActive(i < count);
+      if (i < count) eng::log::Info("ACTIVE ROUND: {} {}", i + 1, count);
+      if (auto* img = levelMarks[static_cast<size_t>(i)]->GetComponent<eng::Image>()) img->color = eng::Color(1, 1, 1, 1);
+    }
+  };
+  auto setSpacing = [&](float s) {
+    if (levelMarkHolder) {
+      levelMarkHolder->spacing.x = s;
+      levelMarkHolder->ApplyLayout();
+    }
+  };
+  if (progressBar) progressBar->fillAmount = 0;
+  if (mode == GameMode::Challenge) {
+    const int w = rounds ? std::max(0, rounds->StartPointCount()) : 0;
+    currentTotalRound = w + 1;
+    showMarks(currentTotalRound);
+    if (levelMarks.size() > 3 && levelMarks[3]) {
+      SetMark(3, normalSprite);
+      if (auto* second = levelMarks[3]->GetChild(1)) second->SetActive(false);
+    }
+    setSpacing(MarkSpacing(w));
+    currentChallengeRound = 0;
+    UpdateRound(0);
+  } else if (mode == GameMode::Special) {
+    if (auto* s = SoundManager::Instance) s->PlaySFX(s->bonusLevel, 1);
+    currentTotalRound = 3;
+    showMarks(3);
+    setSpacing(kSpecialMarkSpacing);
+    const int round = rounds ? std::clamp(rounds->Round(), 0, 2) : 0;
+    currentChallengeRound = round;
+    // Rounds already behind a resumed level read as reached.
+    for (int i = 0; i < round; ++i) SetMark(i, unlockSprite);
+    if (progressBar && round > 0) progressBar->fillAmount = static_cast<float>(round - 1) / 2.0f;
+    UpdateRound(round);
+    ResetStar();
+  }
+}
 
-  ui::Popup pause = ui::MakePopup(canvas, "PausePanel", {820, 760}, "PAUSED");
-  s.pause = pause.root->AddComponent<PausePanel>();
-  eng::GameObject* cont = ui::ChunkyButton(pause.card, "ContinueButton", "CONTINUE", {0, 90}, {560, 170}, Go, "icon_play");
-  cont->AddComponent<Continue>();
-  Act<HomePause>(ui::ChunkyButton(pause.card, "HomeButton", "HOME", {0, -120}, {560, 150}, ui::pal::Sky, "icon_home"));
-  pause.root->SetActive(false);
+void GameUI::UpdateRound(int r) {
+  currentChallengeRound = r;
+  eng::log::Info("UPDATE ROUND {}", r);
+  if (visible()) {
+    // One round only: the bar has nowhere to go.
+    const float target = currentTotalRound > 1 ? static_cast<float>(r) / static_cast<float>(currentTotalRound - 1) : 0;
+    StartCoroutine(DotEffect(r, std::clamp(target, 0.0f, 1.0f)));
+  } else {
+    for (int i = 0; i <= r && i < static_cast<int>(levelMarks.size()); ++i)
+      if (levelMarks[static_cast<size_t>(i)])
+        if (auto* img = levelMarks[static_cast<size_t>(i)]->GetComponent<eng::Image>()) img->color = red;
+    if (progressBar && currentTotalRound > 0)
+      progressBar->fillAmount = static_cast<float>(r) / static_cast<float>(currentTotalRound);
+  }
+  for (int i = r + 1; i < currentTotalRound; ++i) SetMark(i, lockSprite);
+}
 
-  ui::Popup skip = ui::MakePopup(canvas, "SkipConfirm", {820, 640}, "SKIP LEVEL?");
-  s.skip = skip.root->AddComponent<SkipConfirm>();
-  skip.root->SetActive(false);
+eng::Routine GameUI::DotEffect(int r, float target) {
+  SetMark(r, lockSprite);
+  const float start = progressBar ? progressBar->fillAmount : 0;
+  float t = 0;
+  while (t < 1) {
+    if (progressBar) progressBar->fillAmount = start + t * (target - start);
+    co_await eng::Wait::NextFrame();
+    t += 3 * eng::Time::unscaledDeltaTime();
+  }
+  if (progressBar) progressBar->fillAmount = target;
+  SetMark(r, unlockSprite);
+}
 
-  ui::Popup get3 = ui::MakePopup(canvas, "Get3StarPanel", {820, 700}, "GET 3 STARS");
-  s.get3Star = get3.root->AddComponent<Get3StarController>();
-  get3.root->SetActive(false);
-  return s;
+void GameUI::CollectStar(int round) {
+  eng::log::Info("ROUND: ROUND : {}", round);
+  AddStar(round);
+  if (visible() && round >= 0 && round < static_cast<int>(stars.size())) StartCoroutine(StarPulse(round));
+}
+
+void GameUI::AddStar(int total) {
+  if (total >= 0 && total < static_cast<int>(stars.size()) && stars[static_cast<size_t>(total)])
+    stars[static_cast<size_t>(total)]->sprite = starSprite;
+}
+
+void GameUI::ResetStar() {
+  for (auto& s : stars)
+    if (s) s->sprite = noStarSprite;
+}
+
+GameObject* GameUI::GetMarkSpecial(int index) const {
+  if (index < 0 || index >= static_cast<int>(stars.size()) || !stars[static_cast<size_t>(index)]) return nullptr;
+  return stars[static_cast<size_t>(index)]->gameObject();
+}
+
+eng::Routine GameUI::StarPulse(int slot) {
+  eng::Transform& tr = stars[static_cast<size_t>(slot)]->gameObject()->transform();
+  float a = 0;
+  while (a <= 3.14159265f) {
+    a += 3.14159265f / 8;
+    const float s = 1 + std::sin(a) / 5;
+    tr.SetLocalScale({s, s, 1});
+    co_await eng::Wait::NextFrame();
+  }
+  tr.SetLocalScale({1, 1, 1});
+}
+
+void GameUI::ActiveBonusPopUp() {
+  auto* s = SoundManager::Instance;
+  if (s) s->PlaySFX(s->bonusLevel, 1);
+  ShowObj(bonusLevelPopUp, true);
+  if (auto* fx = EffectManager::Instance) fx->FireWork();
+  if (s) {
+    s->PlaySFX(s->fireworkSFX, 0.8f);
+    s->PlaySFX(s->clap, 1);
+  }
+}
+
+void GameUI::SkipLevelIngame() {
+  auto* gc = GameController::Instance;
+  if (!gc || gc->isWaiting) return;
+  gc->isWaiting = true;
+  if (auto* s = SoundManager::Instance) s->StopSFX();
+  if (Controller::Instance && Controller::Instance->isTest) {
+    OnRewardedSkip();
+    return;
+  }
+  MasterControl::ShowRewardedAd([](bool success, bool) {
+    if (success) {
+      if (GameUI::Instance) GameUI::Instance->OnRewardedSkip();
+    } else if (auto* g = GameController::Instance) {
+      g->isWaiting = false;
+    }
+  });
+}
+
+void GameUI::OnRewardedSkip() {
+  auto* gc = GameController::Instance;
+  if (!gc || !gc->selectedLevelData) return;
+  const GameMode mode = gc->selectedLevelData->mode;
+  const int n = gc->currentLevel;
+  if (mode == GameMode::Special) {
+    if (auto* rounds = dynamic_cast<IRoundMap*>(gc->levelMap.get())) rounds->NextRound();
+    gc->isWaiting = false;
+    return;
+  }
+  auto& prefs = PrefInfo1::Get();
+  // Only a level never cleared counts as newly finished: a second skip has no stars either.
+  const bool firstClear = prefs.GetStateLevel(n, mode) == 0 && prefs.GetStar(n, mode) == 0;
+  prefs.SaveStateLevel(n, mode, 1);
+  if (mode == GameMode::Normal) {
+    auto& kv = Prefs();
+    float p = kv.GetFloat("PinProgress", 0) + 0.1f;
+    // A skip never hands out the free pin.
+    if (p >= 0.95f) p = 0;
+    kv.SetFloat("PinProgress", p);
+  }
+  if (firstClear) prefs.IncreaseLevelFinished(mode);
+  prefs.SetTotalSkipLevel(1);
+  prefs.SetCurrentLevel(n, mode);
+  if (auto* s = SoundManager::Instance) s->PauseGameTheme();
+  gc->StopCorou();
+  gc->isWaiting = false;
+  AnalyticsManager::LogEvent("skip_level_" + Controller::convertLv(n) + "_" + ModeName(mode));
+  if (auto* c = Controller::Instance) c->NextLevel();
 }
 
 }  // namespace game

@@ -1,102 +1,89 @@
 #pragma once
+// The in-game heads-up display. The panels over a level are declared with it, so that the
+// flow and level-play code reach every in-game screen through this one header.
+#include <string>
+#include <vector>
+
 #include "engine/core/registry.hpp"
 #include "engine/time/routine.hpp"
-#include "game/flow/panel.hpp"
 #include "game/level/catalogue.hpp"
 #include "game/level/level_map.hpp"
 
 namespace eng {
 class Text;
-}
+class Image;
+class GridLayoutGroup;
+}  // namespace eng
 
 namespace game {
 
-// The in-game heads-up display.
 class GameUI : public eng::Component, public ICleanable {
   SF_COMPONENT(GameUI)
  public:
   static inline GameUI* Instance = nullptr;
+  // Logical width the round marks and their gaps span, in the holder's layout units.
+  static constexpr float kMarkSpan = 376.2f;
+  static constexpr float kMarkCell = 34;
+  static constexpr float kSpecialMarkSpacing = 171.1f;
+
+  LevelDataPtr levelData = MakeLevelData(0, GameMode::Normal);
   LevelDataPtr previousData = MakeLevelData(0, GameMode::Normal);
   eng::Handle<eng::Text> levelText;
+  eng::Handle<eng::GameObject> roundObj;
+  std::vector<eng::Handle<eng::GameObject>> levelMarks;
+  eng::Handle<eng::GridLayoutGroup> levelMarkHolder;
+  eng::Handle<eng::Image> progressBar;
+  int currentChallengeRound = 0;
+  int currentTotalRound = 0;
+  std::string lockSprite = "round_mark_lock", unlockSprite = "round_mark_done", normalSprite = "round_mark";
+  eng::Color red = eng::Color::Hex(0xFF6B6B);
+  eng::Handle<eng::GameObject> starObj;
+  std::vector<eng::Handle<eng::Image>> stars;
+  std::string starSprite = "star", noStarSprite = "star_slot";
+  std::vector<eng::Handle<eng::GameObject>> buttons;
+  eng::Handle<eng::GameObject> replayBtn, timeObj, startTimerObj, specialLevelPopUp, bonusLevelPopUp;
+  // The button set shown for this level (an index of `buttons`).
+  int buttonSet = -1;
 
   void Awake() override;
   void OnDestroy() override;
   // Sets the HUD up for a level; the level is now what the back key acts on.
   void SetUp(LevelDataPtr levelData);
-  void Clean() override;
+  void Clean() override {}
   void Show() { Active(); }
   void Active();
   void Deactive();
   bool visible() const;
+
+  // Round `r` (from 0) has been reached.
+  void UpdateRound(int r);
+  void CollectStar(int round);
+  void AddStar(int total);
+  void ResetStar();
+  eng::GameObject* GetMarkSpecial(int index) const;
+  void ActiveBonusPopUp();
+  // The skip button: a rewarded advertisement pays for the skip.
+  void SkipLevelIngame();
+  // Skips the level in play (one round of a special level) and stores what a skip stores.
+  void OnRewardedSkip();
+  // Horizontal gap between the marks of a challenge level with `startPoints` start points.
+  static float MarkSpacing(int startPoints);
+
+ private:
+  eng::Routine DotEffect(int r, float target);
+  eng::Routine StarPulse(int slot);
+  void SetMark(int i, const std::string& sprite);
 };
 
-// The level-complete panel; opened by the level-play controller after a win.
-class WinGamePanel : public Panel {
-  SF_COMPONENT(WinGamePanel)
- public:
-  static inline WinGamePanel* Instance = nullptr;
-  int timesOpened = 0;
+}  // namespace game
 
-  void Awake() override { Init(); }
-  void OnDestroy() override;
-  void Init() override { Instance = this; }
-  void Active() override;
-  void Deactive() override;
-  void OnNextLevelButton();
-  void OnClickReplayButton();
-};
+#include "game/ui/ingame/panels.hpp"
+#include "game/ui/ingame/win_game_panel.hpp"
 
-// The game-over panel; opened by the level-play controller after a loss.
-class GameOverPanel : public Panel {
-  SF_COMPONENT(GameOverPanel)
- public:
-  static inline GameOverPanel* Instance = nullptr;
-  int timesOpened = 0;
+namespace game {
 
-  void Awake() override { Init(); }
-  void OnDestroy() override;
-  void Init() override { Instance = this; }
-  void SetUp() override;
-  void Deactive() override;
-  void OnClickReplayButton();
-  void OnClickSkipButton();
-};
-
-// Stops the game while open; the back key is ignored meanwhile.
-class PausePanel : public Panel {
-  SF_COMPONENT(PausePanel)
- public:
-  static inline PausePanel* Instance = nullptr;
-
-  void Awake() override { Init(); }
-  void OnDestroy() override;
-  void Init() override { Instance = this; }
-  void Active() override;
-  void Deactive() override;
-  // Back to the level: time runs again, the sound comes back.
-  void ReturnGame();
-  void OnClickContinueButton() { ReturnGame(); }
-  void MoveToHome();
-};
-
-// Asks before a paid skip.
-class SkipConfirm : public PanelInterface {
-  SF_COMPONENT(SkipConfirm)
- public:
-  void SetUp() override;
-  void ClosePanel() override { Hide(); }
-};
-
-// The offer to take three stars instead of the ones earned, counted down in physics steps.
-class Get3StarController : public PanelInterface {
-  SF_COMPONENT(Get3StarController)
- public:
-  bool isCountDown = false;
-  bool success = false;
-  void ClosePanel() override { Hide(); }
-};
-
-// The in-game screens of the main scene, built on `canvas`.
+// The in-game screens of the main scene, built on `canvas` (the flying coins get their own
+// overlay next to it, above the top bar).
 struct InGameScreens {
   GameUI* hud = nullptr;
   WinGamePanel* win = nullptr;
@@ -106,5 +93,7 @@ struct InGameScreens {
   Get3StarController* get3Star = nullptr;
 };
 InGameScreens BuildInGameScreens(eng::GameObject* canvas);
+// Registers the component types and the art of the in-game screens.
+void RegisterInGameTypes();
 
 }  // namespace game

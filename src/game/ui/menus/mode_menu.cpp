@@ -1,0 +1,114 @@
+#include "game/ui/menus/mode_menu.hpp"
+
+#include "engine/storage/kv_store.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/feedback/message_controller.hpp"
+#include "game/flow/controller.hpp"
+#include "game/level/data_loader.hpp"
+#include "game/progress/pref_info.hpp"
+#include "game/progress/prefs.hpp"
+#include "game/services/ads/ad_panels.hpp"
+#include "game/ui/menus/home_controller.hpp"
+#include "game/ui/menus/level_list.hpp"
+
+namespace game {
+
+int HardestLevelUnlock() { return Prefs().GetInt("HardestLevelUnlock", 45); }
+
+namespace {
+bool TestSwitch() { return Controller::Instance && Controller::Instance->isTest; }
+bool Gated() { return !TestSwitch() && PrefInfo1::Get().GetCurrentLevel(GameMode::Normal) < HardestLevelUnlock(); }
+}  // namespace
+
+const eng::ComponentType& ChallengeButtonManager::Type() {
+  static eng::ComponentType& t = eng::Describe<ChallengeButtonManager>("ChallengeButtonManager")
+                                     .Field("buttons", &ChallengeButtonManager::buttons)
+                                     .type();
+  return t;
+}
+
+void ChallengeButtonManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void ChallengeButtonManager::Show() {
+  if (auto* c = Controller::Instance) c->ShowTopUI(true);
+  for (auto& b : buttons)
+    if (auto* m = b.get()) m->SetUp();
+  Active();
+}
+
+void ChallengeButtonManager::Active() {
+  if (auto* c = Controller::Instance) c->current = screen::challengemenu;
+  Panel::Active();
+}
+
+void ChallengeButtonManager::Hide() {
+  if (visible()) Deactive();
+}
+
+void ChallengeButtonManager::ToHome() {
+  Hide();
+  if (auto* c = Controller::Instance) c->OnClickButtonHome();
+  else if (auto* h = HomeController::Instance) h->Show();
+}
+
+void ChallengeButtonManager::ShowLevelList(int modeValue) {
+  auto* c = Controller::Instance;
+  if (modeValue < 0 || modeValue >= kTotalMode) return;
+  const GameMode mode = static_cast<GameMode>(modeValue);
+  const bool online = !isOnline || isOnline();
+  if (c && c->pleaseWaitPanel) c->pleaseWaitPanel->SetActive(false);
+  if (!online) {
+    if (auto* w = c ? c->wifiPanel.get() : nullptr) {
+      w->SetUp();
+      c->current = screen::wifi;
+    }
+    return;
+  }
+  if (Gated()) {
+    if (auto* m = c ? c->messagePanel.get() : nullptr)
+      m->SetUp("CHALLENGE",
+               "<size=10>FINISH <size=18><color=#EC232C>" + std::to_string(HardestLevelUnlock()) +
+                   " LEVELS</color></size> IN NORMAL MODE</size>\nTO PLAY THIS MODE",
+               nullptr);
+    return;
+  }
+  Hide();
+  if (c) c->ShowTopUI(true);
+  auto* levels = LevelButtonManager::Instance;
+  if (auto* h = HomeController::Instance; h && h->levelButtonmanager) levels = h->levelButtonmanager.get();
+  if (levels) {
+    const Catalogue& cat = DataLoader::Instance ? DataLoader::Instance->loadedData : SharedCatalogue();
+    DataPtr d = cat[static_cast<size_t>(mode)] ? cat[static_cast<size_t>(mode)] : SharedCatalogue()[static_cast<size_t>(mode)];
+    levels->SetUp(d, mode);
+  }
+  if (auto* h = HomeController::Instance) h->Hide();
+}
+
+const eng::ComponentType& ModeButton::Type() {
+  static eng::ComponentType& t = eng::Describe<ModeButton>("ModeButton", &AnimatedButton::Type())
+                                     .Field("mode", &ModeButton::mode, 0, 3)
+                                     .Field("levelText", &ModeButton::levelText)
+                                     .Field("progressImg", &ModeButton::progressImg)
+                                     .Field("completeMark", &ModeButton::completeMark)
+                                     .Field("lockMark", &ModeButton::lockMark)
+                                     .type();
+  return t;
+}
+
+void ModeButton::SetUp() {
+  const int total = Controller::GetTotalLevel(mode);
+  const int done = std::min(PrefInfo1::Get().GetCurrentLevel(mode), total);
+  if (auto* t = levelText.get()) t->text = std::to_string(done) + "/" + std::to_string(total);
+  const float fill = total > 0 ? static_cast<float>(done) / total : 0;
+  if (auto* i = progressImg.get()) i->fillAmount = fill;
+  if (auto* g = completeMark.get()) g->SetActive(fill >= 1);
+  if (auto* g = lockMark.get()) g->SetActive(Gated());
+}
+
+void ModeButton::PlayNow() {
+  if (auto* m = ChallengeButtonManager::Instance) m->ShowLevelList(static_cast<int>(mode));
+}
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#pragma once
+// The mode menu: a button per extra mode with its progress, gated on normal levels cleared.
+#include <functional>
+#include <vector>
+
+#include "engine/core/registry.hpp"
+#include "game/flow/buttons.hpp"
+#include "game/flow/panel.hpp"
+#include "game/level/catalogue.hpp"
+
+namespace eng {
+class Text;
+class Image;
+}  // namespace eng
+
+namespace game {
+
+class ModeButton;
+
+class ChallengeButtonManager : public Panel {
+  SF_COMPONENT(ChallengeButtonManager)
+ public:
+  static inline ChallengeButtonManager* Instance = nullptr;
+  std::vector<eng::Handle<ModeButton>> buttons;
+  // Answers whether the device is online; the desktop is taken to be.
+  static inline std::function<bool()> isOnline;
+
+  void Awake() override { Init(); }
+  void OnDestroy() override;
+  void Init() override { Instance = this; }
+  void Show();
+  void Hide();
+  void Active() override;
+  void ToHome();
+  void OnBack() override { ToHome(); }
+  void ShowLevelList(int mode);
+};
+
+class ModeButton : public AnimatedButton {
+  SF_COMPONENT(ModeButton)
+ public:
+  GameMode mode = GameMode::Challenge;
+  eng::Handle<eng::Text> levelText;
+  eng::Handle<eng::Image> progressImg;
+  eng::Handle<eng::GameObject> completeMark;
+  eng::Handle<eng::GameObject> lockMark;  // shown while the normal levels needed are not cleared
+
+  void SetUp();
+  void PlayNow();
+
+ protected:
+  void Action() override { PlayNow(); }
+};
+
+// Normal levels a player must clear before the extra modes open ("HardestLevelUnlock").
+int HardestLevelUnlock();
+
+}  // namespace game
