@@ -9,6 +9,7 @@
 #include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/assets.hpp"
 #include "game/feedback/message_controller.hpp"
 #include "game/feedback/reward_fly.hpp"
 #include "game/flow/controller.hpp"
@@ -521,7 +522,7 @@ TEST_F(InGame, GameOverPanelSkipOnlyForNormalAndChallengeLevels) {
 
 TEST_F(InGame, ALossShowsTheGameOverPanelAndItsSkip) {
   eng::InputScript lose;
-  ASSERT_EQ(lose.LoadFile("assets/levels/normal/002.lose.txt"), "");
+  ASSERT_EQ(lose.LoadFile(AssetPath("levels/normal/002.lose.txt")), "");
   lose.Attach(eng::Input::Get());
   StartLevel(GameMode::Normal, 2);
   auto* over = GameOverPanel::Instance;
@@ -726,7 +727,7 @@ TEST_F(InGame, FlyingCoinsGrowThePoolDropABusyRequestAndLandHidden) {
 
 TEST_F(InGame, ALevelFromItsHudToTheLevelCompletePanel) {
   eng::InputScript script;
-  ASSERT_EQ(script.LoadFile("assets/levels/normal/002.win.txt"), "");
+  ASSERT_EQ(script.LoadFile(AssetPath("levels/normal/002.win.txt")), "");
   script.Attach(eng::Input::Get());
   StartLevel(GameMode::Normal, 2);
   Frames(2);
