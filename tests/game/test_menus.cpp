@@ -180,7 +180,9 @@ TEST_F(Menus, TenLevelsMakeTwoPagesTurnedByTheArrows) {
   auto check = [&](Page p) {
     for (int k = 0; k < kLevelsPerPage; ++k) {
       EXPECT_EQ(Shown(Slot(k)->gameObject()), k < p.shown) << "button " << k;
-      if (k < p.shown) EXPECT_EQ(Slot(k)->level, p.first + k);
+      if (k < p.shown) {
+        EXPECT_EQ(Slot(k)->level, p.first + k);
+      }
     }
     EXPECT_EQ(arrows(), std::pair(p.prev, p.next));
   };

@@ -32,7 +32,6 @@ namespace game {
 
 namespace {
 bool Visible(const eng::Component* c) { return c && c->gameObject() && c->gameObject()->activeInHierarchy(); }
-bool Visible(const eng::GameObject* g) { return g && g->activeInHierarchy(); }
 void Hide(eng::Component* c) {
   if (c && c->gameObject()) c->gameObject()->SetActive(false);
 }
