@@ -216,4 +216,21 @@ void Scheduler::RunDelayedCalls(double gameTime) {
   }
 }
 
+namespace {
+// A member coroutine on purpose: clang 14 cannot build free-function coroutines under the
+// fuzzing build's coverage instrumentation.
+struct NextFrameCall {
+  Routine Run(std::function<void()> fn) {
+    co_await Wait::NextFrame();
+    fn();
+  }
+};
+}  // namespace
+
+void CallNextFrame(std::function<void()> fn) {
+  if (!fn) return;
+  static NextFrameCall call;
+  Runtime::Get().scheduler.Start(call.Run(std::move(fn)), nullptr);
+}
+
 }  // namespace eng

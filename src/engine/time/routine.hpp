@@ -147,4 +147,8 @@ class Scheduler {
   uint64_t delayedSeq_ = 0;
 };
 
+// Calls fn at the next frame's routine step, owned by no component: how answers of outside
+// services reach the game on the main loop rather than inside their caller.
+void CallNextFrame(std::function<void()> fn);
+
 }  // namespace eng

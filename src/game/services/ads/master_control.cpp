@@ -8,10 +8,6 @@ namespace game {
 namespace {
 int g_requests = 0;
 int g_rewarded = 0;
-eng::Routine Answer(MasterControl::RewardCallback callback, bool grant) {
-  co_await eng::Wait::NextFrame();
-  callback(grant, false);
-}
 }  // namespace
 void MasterControl::ShowInterstitialAd(bool) { ++g_requests; }
 int MasterControl::interstitialRequests() { return g_requests; }
@@ -26,6 +22,6 @@ void MasterControl::ShowRewardedAd(RewardCallback callback) {
   if (!callback) return;
   const bool grant = (Controller::Instance && Controller::Instance->isTest) || rewardedAvailable;
   // Outside answers reach the game on the main loop, never inside the caller.
-  eng::Runtime::Get().scheduler.Start(Answer(std::move(callback), grant), nullptr);
+  eng::CallNextFrame([callback = std::move(callback), grant] { callback(grant, false); });
 }
 }  // namespace game

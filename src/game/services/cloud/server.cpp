@@ -17,13 +17,7 @@ void Server::SetUserPass(int level, GameMode mode, int passed) {
 const std::vector<Server::Pass>& Server::sent() { return Queue(); }
 void Server::ClearSent() { Queue().clear(); }
 
-namespace {
-eng::Routine NoAnswer(std::function<void(std::string)> callback) {
-  co_await eng::Wait::NextFrame();
-  callback({});
-}
-}  // namespace
 void Server::GetUserPass(int, GameMode, std::function<void(std::string)> callback) {
-  if (callback) eng::Runtime::Get().scheduler.Start(NoAnswer(std::move(callback)), nullptr);
+  if (callback) eng::CallNextFrame([callback = std::move(callback)] { callback({}); });
 }
 }  // namespace game

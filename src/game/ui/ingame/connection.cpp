@@ -5,19 +5,12 @@
 #include "game/flow/controller.hpp"
 
 namespace game {
-namespace {
-eng::Routine Answer(std::function<void(bool)> callback) {
-  co_await eng::Wait::NextFrame();
-  callback(Connection::online);
-}
-}  // namespace
-
 void Connection::Check(std::function<void(bool connected)> callback, bool showWait) {
   if (!callback) return;
   if (showWait)
     if (auto* c = Controller::Instance)
       if (auto* w = c->pleaseWaitPanel.get()) w->SetActive(true);
-  eng::Runtime::Get().scheduler.Start(Answer(std::move(callback)), nullptr);
+  eng::CallNextFrame([callback = std::move(callback)] { callback(Connection::online); });
 }
 
 void Connection::HideWait() {
