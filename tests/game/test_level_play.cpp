@@ -1,7 +1,14 @@
 // Level play driven headless through the real game code.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/content/prefab.hpp"
+#include "game/assets.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
 #include "game/content/game_types.hpp"
@@ -62,6 +69,69 @@ TEST(ShippedLevels, ChapterOneIsThere) {
   int normal = 0;
   for (auto& l : ShippedLevels()) normal += l.mode == GameMode::Normal && l.level <= 12;
   EXPECT_EQ(normal, 12);
+}
+
+// ---------- the checker's early stop ----------
+
+// A level of one ball on one rope, from `ballJson` (ball, rope and anchor), with two pins on a
+// shelf to the right, written where the level loader looks for normal:<n>.
+std::string StopLevel(const std::string& dynamic) {
+  return R"({"format":1,"root":{"name":"Level","components":[{"type":"LevelMap"}],"children":[
+    {"name":"Template","children":[{"name":"Dynamic","children":[)" + dynamic + R"(]},
+    {"name":"Static","children":[
+      {"name":"Shelf","builder":{"type":"Ground","points":[[1.4,0],[4,0],[4,-0.5],[1.4,-0.5]]}},
+      {"name":"Pin1","position":[1.8,0.61],"builder":{"type":"Pin"}},
+      {"name":"Pin2","position":[2.25,0.61],"builder":{"type":"Pin"}}]}]}]}})";
+}
+
+std::string HungBall(float ax, float ay, float bx, float by) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, R"({"name":"Ball","id":"ball","position":[%g,%g],"builder":{"type":"Ball","mass":8}},
+    {"name":"Rope","position":[%g,%g],"components":[{"type":"Rope","HangLastSegment":true,"belowHook":"#ball"}],
+     "builder":{"type":"Rope","path":[[0,0],[%g,%g]],"segments":10}})",
+                bx, by, ax, ay, (bx - ax) * (1 - 0.5 / std::hypot(bx - ax, by - ay)),
+                (by - ay) * (1 - 0.5 / std::hypot(bx - ax, by - ay)));
+  return buf;
+}
+
+TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
+  struct Case {
+    const char* what;
+    std::string dynamic;
+    bool stopsEarly;
+    const char* outcome;
+  };
+  const std::vector<Case> cases = {
+      {"a ball hanging still far from the pins", HungBall(-3, 6, -3, 3), true, "playing"},
+      // A small swing that never gets there, on a rope long enough to: no proof, no stop.
+      {"a ball whose rope could reach the pins", HungBall(0.6, 4, 0.1, 1.65), false, "playing"},
+      {"a ball that swings into the pins", HungBall(0, 4, -2.85, 2.35), false, "won"},
+  };
+  namespace fs = std::filesystem;
+  const std::string keep = AssetDir();
+  fs::path dir = fs::temp_directory_path() / ("sf-stop-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "levels" / "normal");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%03zu.json", i + 1);
+    std::ofstream(dir / "levels" / "normal" / name) << StopLevel(cases[i].dynamic);
+  }
+  SetAssetDir(dir.string());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SimOptions o;
+    o.level = static_cast<int>(i) + 1;
+    o.maxFrames = 500;
+    SimResult full = SimulateLevel(o, nullptr);
+    o.stopWhenSettled = true;
+    SimResult early = SimulateLevel(o, nullptr);
+    EXPECT_EQ(full.outcome, cases[i].outcome) << cases[i].what;
+    EXPECT_EQ(early.outcome, full.outcome) << cases[i].what;
+    EXPECT_EQ(early.pinsKnocked, full.pinsKnocked) << cases[i].what;
+    EXPECT_EQ(early.settled, cases[i].stopsEarly) << cases[i].what;
+    if (cases[i].stopsEarly) EXPECT_LT(early.frames, 120u) << cases[i].what;
+  }
+  SetAssetDir(keep);
+  fs::remove_all(dir);
 }
 
 // ---------- the end sequences ----------

@@ -45,7 +45,9 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
   SimOptions o;
   o.mode = l.mode;
   o.level = l.level;
-  SimResult idle = SimulateLevel(o, nullptr);
+  SimOptions idleRun = o;
+  idleRun.stopWhenSettled = true;  // once no pin can fall, doing nothing can no longer win
+  SimResult idle = SimulateLevel(idleRun, nullptr);
   if (idle.outcome == "failed") fail("the level file does not load");
   else {
     if (idle.pinsToKnock <= 0) fail("the level has no pins");

@@ -1,5 +1,7 @@
 #include "game/sim/level_sim.hpp"
 
+#include <algorithm>
+
 #include "engine/audio/audio.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
@@ -11,6 +13,7 @@
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
+#include "game/sim/settle.hpp"
 
 namespace game {
 
@@ -40,6 +43,8 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
     StartLevel(o.mode, o.level);
     auto* gc = GameController::Instance;
     int after = -1;
+    // Frames after the last scripted action (a swipe's release included), once it is fed.
+    uint64_t quietFrom = std::max<uint64_t>(o.inputEndsAt, script ? script->lastFrame() + 1 : 0);
     for (int f = 0; f < o.maxFrames; ++f) {
       rt.Frame(eng::Time::kHeadlessFrame);
       r.frames = rt.clock.frame;
@@ -52,6 +57,12 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
       }
       if (after == 0) break;
       if (after > 0) --after;
+      // The check costs about a frame; every tenth frame is soon enough.
+      if (o.stopWhenSettled && r.outcomeFrame == 0 && rt.clock.frame >= quietFrom && rt.clock.frame % 10 == 0 &&
+          PinsOutOfReach()) {
+        r.settled = true;
+        break;
+      }
     }
     if (gc) {
       r.outcome = gc->setUpFailed ? "failed" : gc->outcome;

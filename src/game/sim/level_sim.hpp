@@ -16,6 +16,11 @@ struct SimOptions {
   int maxFrames = 1200;            // 20 s of play at 60 frames a second
   bool stopAtOutcome = true;       // stop on the frame the level is won or lost
   int framesAfterOutcome = 0;      // ...or keep running this many frames after it
+  // Stop once no input is left and no standing pin can be touched again (PinsOutOfReach):
+  // the level can then never be won, and nothing a later frame does would change that.
+  bool stopWhenSettled = false;
+  // With a live driver (beforeFrame), the first frame on which it gives no more input.
+  uint64_t inputEndsAt = 0;
   std::function<void(uint64_t frame)> onFrame;  // called after every frame
   // Called before each frame's input is read (frame = the frame about to run), for drivers
   // that decide their input from the live state, like the solver.
@@ -30,6 +35,7 @@ struct SimResult {
   double panelTime = -1;          // game time the end panel opened, if it did
   double outcomeTime = -1;        // game time the outcome was decided
   int cuts = 0;                   // swipes that cut something
+  bool settled = false;           // stopped early by stopWhenSettled
   std::string error;
 };
 

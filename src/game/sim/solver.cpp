@@ -47,6 +47,10 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
   o.level = level;
   o.seed = seed;
   o.maxFrames = maxFrames;
+  // A plan that leaves every standing pin out of reach after its last swipe has failed.
+  o.stopWhenSettled = true;
+  for (auto& c : plan.cuts)
+    o.inputEndsAt = std::max<uint64_t>(o.inputEndsAt, static_cast<uint64_t>(c.frame + kSwipeFrames + 1));
   o.beforeFrame = [&](uint64_t frame, eng::Input& in) {
     for (auto& c : plan.cuts) {
       if (static_cast<uint64_t>(c.frame) != frame) continue;
@@ -104,6 +108,7 @@ bool Wins(GameMode mode, int level, const eng::InputScript& s, uint64_t seed) {
   o.mode = mode;
   o.level = level;
   o.seed = seed;
+  o.stopWhenSettled = true;
   return SimulateLevel(o, &s).outcome == "won";
 }
 }  // namespace
@@ -150,14 +155,18 @@ std::string SolveReport::Line(const std::string& name) const {
 namespace {
 
 std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
-  // One cut is searched finely in time; plans of several cuts on a coarser grid.
-  std::vector<int> firstFrames;
-  for (int f = 15; f <= 240; f += (k == 1 ? 5 : (k == 2 ? 8 : 30))) firstFrames.push_back(f);
-  static const int gaps[] = {10, 25, 45, 70, 100, 140};
+  // One cut is searched finely in time. Two cuts: the first every 10 frames, the second every
+  // 5 frames after it (a catch or a swing often leaves a window of a few frames), both at
+  // the middle of their ropes. Three or more: a coarse grid.
+  std::vector<int> firstFrames, gaps;
+  for (int f = 15; f <= 240; f += (k == 1 ? 5 : (k == 2 ? 10 : 30))) firstFrames.push_back(f);
+  if (k == 2)
+    for (int g = 10; g <= 150; g += 5) gaps.push_back(g);
+  else
+    gaps = {10, 25, 45, 70, 100, 140};
+  const int G = static_cast<int>(gaps.size());
   std::vector<Plan> out;
   int R = static_cast<int>(segs.size());
-  std::vector<int> order(static_cast<size_t>(R));
-  for (int i = 0; i < R; ++i) order[static_cast<size_t>(i)] = i;
   // Ordered choices of k distinct ropes.
   std::vector<std::vector<int>> seqs;
   std::vector<int> cur;
@@ -185,24 +194,28 @@ std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
           out.push_back(std::move(p));
         }
   }
+  auto segment = [&](int rope, int choice) {
+    int n = segs[static_cast<size_t>(rope)];
+    int s = choice == 0 ? n / 3 : (choice == 1 ? (2 * n) / 3 : n / 2);
+    return std::clamp(s, 0, std::max(0, n - 1));
+  };
   for (auto& seq : seqs) {
-    // Segment choices: a third and two thirds down each rope.
-    int segCombos = 1 << k;
+    // Segment choices: a third and two thirds down a single rope; the middle of each of several.
+    int segCombos = k == 1 ? 2 : 1;
     for (int sc = 0; sc < segCombos; ++sc) {
       int gapCombos = 1;
-      for (int i = 1; i < k; ++i) gapCombos *= static_cast<int>(std::size(gaps));
+      for (int i = 1; i < k; ++i) gapCombos *= G;
       for (int f1 : firstFrames)
         for (int gc = 0; gc < gapCombos; ++gc) {
           Plan p;
           int frame = f1, g = gc;
           for (int i = 0; i < k; ++i) {
-            int n = segs[static_cast<size_t>(seq[static_cast<size_t>(i)])];
-            int s = ((sc >> i) & 1) ? (2 * n) / 3 : n / 3;
+            int rope = seq[static_cast<size_t>(i)];
             if (i > 0) {
-              frame += gaps[g % static_cast<int>(std::size(gaps))];
-              g /= static_cast<int>(std::size(gaps));
+              frame += gaps[static_cast<size_t>(g % G)];
+              g /= G;
             }
-            p.cuts.push_back({frame, seq[static_cast<size_t>(i)], std::clamp(s, 0, std::max(0, n - 1))});
+            p.cuts.push_back({frame, rope, segment(rope, k == 1 ? sc : 2)});
           }
           out.push_back(std::move(p));
         }
@@ -271,7 +284,13 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
     plans = Enumerate(segs, k);
     int budget = o.maxSimulations - rep.simulations;
     if (budget <= 0 || elapsed() > o.maxSeconds) break;
-    if (static_cast<int>(plans.size()) > budget) plans.resize(static_cast<size_t>(budget));
+    if (static_cast<int>(plans.size()) > budget) {
+      // Keep an even spread of the grid rather than its first rope orders only.
+      std::vector<Plan> kept;
+      double step = static_cast<double>(plans.size()) / budget;
+      for (int i = 0; i < budget; ++i) kept.push_back(std::move(plans[static_cast<size_t>(i * step)]));
+      plans = std::move(kept);
+    }
     auto results = RunAll(mode, level, plans, o.workers, o.seed, o.maxSeconds - elapsed());
     rep.simulations += static_cast<int>(results.size());
     rep.plansTried = static_cast<int>(results.size());

@@ -39,8 +39,8 @@ bool WinsWithMargin(GameMode mode, int level, const eng::InputScript& s, int mar
 
 struct SolveOptions {
   int maxCuts = 3;
-  int maxSimulations = 4000;
-  double maxSeconds = 120;
+  int maxSimulations = 12000;  // enough for three cuts on three ropes
+  double maxSeconds = 300;
   int workers = 2;       // processes
   int margin = 3;        // frames a human may be early or late
   uint64_t seed = 1;
