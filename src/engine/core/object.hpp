@@ -151,6 +151,7 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool started_ = false;
   bool startQueued_ = false;
+  size_t slot_ = 0;  // index in the scene's component list, kept up to date by the scene
   uint64_t creationIndex_ = 0;
 };
 

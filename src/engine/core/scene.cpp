@@ -28,11 +28,16 @@ void Scene::Register(GameObject* go) {
 
 void Scene::Register(Component* c) {
   c->creationIndex_ = nextCreation_++;
+  c->slot_ = components_.size();
   components_.push_back(c);
 }
 
 void Scene::Unregister(Component* c) {
-  // Components are destroyed rarely compared with how often the list is walked.
+  if (c->slot_ < components_.size() && components_[c->slot_] == c) {
+    components_[c->slot_] = nullptr;
+    ++nullCount_;
+    return;
+  }
   for (auto it = components_.rbegin(); it != components_.rend(); ++it)
     if (*it == c) { *it = nullptr; ++nullCount_; break; }
 }
@@ -196,6 +201,7 @@ void Scene::FlushDestroyed() {
   }
   if (nullCount_ > 64 && nullCount_ * 4 > components_.size()) {
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
     nullCount_ = 0;
   }
 }
@@ -264,7 +270,11 @@ void Scene::RunPendingStarts() {
   for (size_t i = 0; i < startQueue_.size(); ++i) {
     Component* c = startQueue_[i].get();
     if (!c || c->started_) continue;
-    if (!c->isActiveAndEnabled()) continue;  // kept for when it is enabled
+    if (!c->isActiveAndEnabled()) {
+      // Queued again when it is activated or enabled (ComponentsBecameActive, SetEnabled).
+      c->startQueued_ = false;
+      continue;
+    }
     c->started_ = true;
     c->startQueued_ = false;
     c->Start();
@@ -272,7 +282,7 @@ void Scene::RunPendingStarts() {
   std::vector<Handle<Component>> keep;
   for (auto& h : startQueue_) {
     Component* c = h.get();
-    if (c && !c->started_) keep.push_back(h);
+    if (c && !c->started_ && c->startQueued_) keep.push_back(h);
   }
   startQueue_ = std::move(keep);
 }
