@@ -1,6 +1,8 @@
 #pragma once
 // Small drawing helpers shared by the art functions (colours, seeded variety, screen
 // directions, cached pictures). Internal to game/art.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -95,5 +97,18 @@ struct KeyHash {
   KeyHash& Add(float f);
   KeyHash& Add(Color c);
 };
+
+
+// Glyph helpers: the half size of a square glyph, and a shape drawn twice, first dark and a
+// little lower as its edge, then in its colour.
+inline const Color kGlyphInk = Color(0.06f, 0.04f, 0.16f, 0.55f);
+inline float GlyphHalf(const ArtParams& p) { return std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f; }
+template <typename F>
+void WithEdge(Canvas& c, float r, F&& shape, Color fill) {
+  c.PushTransform(eng::Affine2::TRS({0, -r * 0.07f}, 0, {1, 1}));
+  shape(kGlyphInk);
+  c.PopTransform();
+  shape(fill);
+}
 
 }  // namespace game::art

@@ -13,17 +13,6 @@ namespace game::art {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-const Color kInk = Color(0.06f, 0.04f, 0.16f, 0.55f);
-
-float Half(const ArtParams& p) { return std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f; }
-
-template <typename F>
-void WithEdge(Canvas& c, float r, F&& shape, Color fill) {
-  c.PushTransform(eng::Affine2::TRS({0, -r * 0.07f}, 0, {1, 1}));
-  shape(kInk);
-  c.PopTransform();
-  shape(fill);
-}
 
 // A small standing pin: white body, two red neck stripes, dark rim.
 void MiniPin(Canvas& c, Vec2 at, float h) {
@@ -70,7 +59,7 @@ void DrawPreview(Canvas& c, const ArtParams& p, int chapter) {
 }
 
 void DrawCheck(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     std::vector<Vec2> v = {{-r * 0.62f, r * 0.02f}, {-r * 0.18f, -r * 0.45f}, {r * 0.66f, r * 0.5f}};
@@ -79,7 +68,7 @@ void DrawCheck(Canvas& c, const ArtParams& p) {
 }
 
 void DrawFlag(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     c.FillRoundRect({-r * 0.55f, -r * 0.8f}, {r * 0.16f, r * 1.6f}, r * 0.06f, Paint(k));
@@ -89,7 +78,7 @@ void DrawFlag(Canvas& c, const ArtParams& p) {
 }
 
 void DrawPeople(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     c.FillCircle({-r * 0.32f, r * 0.3f}, r * 0.24f, Paint(k));
@@ -100,7 +89,7 @@ void DrawPeople(Canvas& c, const ArtParams& p) {
 }
 
 void DrawTrophy(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     std::vector<Vec2> cup;
@@ -116,7 +105,7 @@ void DrawTrophy(Canvas& c, const ArtParams& p) {
 }
 
 void DrawClock(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     c.StrokeCircle({0, 0}, r * 0.72f, r * 0.18f, Paint(k));
@@ -126,13 +115,13 @@ void DrawClock(Canvas& c, const ArtParams& p) {
 }
 
 void DrawCrown(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   const Color gold = Tinted(Color::Hex(0xFFC93C), p);
   std::vector<Vec2> v = {{-r * 0.8f, -r * 0.5f}, {-r * 0.9f, r * 0.45f}, {-r * 0.42f, r * 0.05f}, {0, r * 0.7f},
                          {r * 0.42f, r * 0.05f}, {r * 0.9f, r * 0.45f}, {r * 0.8f, -r * 0.5f}};
   c.PushTransform(eng::Affine2::TRS({0, -r * 0.08f}, 0, {1, 1}));
-  c.FillPolygon(v, Paint(kInk));
+  c.FillPolygon(v, Paint(kGlyphInk));
   c.PopTransform();
   c.FillPolygon(v, VGrad(r * 0.7f, -r * 0.5f, {{0, Lighter(gold, 0.4f)}, {1, Darker(gold, 0.25f)}}));
   c.StrokePolygon(v, r * 0.08f, Paint(Darker(gold, 0.55f)));

@@ -11,18 +11,6 @@ namespace game::art {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-const Color kInk = Color(0.06f, 0.04f, 0.16f, 0.55f);
-
-float Half(const ArtParams& p) { return std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f; }
-
-// Every glyph gets the same drop edge below it: the shape drawn dark, a little lower.
-template <typename F>
-void WithEdge(Canvas& c, float r, F&& shape, Color fill) {
-  c.PushTransform(eng::Affine2::TRS({0, -r * 0.07f}, 0, {1, 1}));
-  shape(kInk);
-  c.PopTransform();
-  shape(fill);
-}
 
 void Poly(Canvas& c, std::initializer_list<Vec2> pts, Color col) {
   std::vector<Vec2> v(pts);
@@ -32,7 +20,7 @@ void Poly(Canvas& c, std::initializer_list<Vec2> pts, Color col) {
 }  // namespace
 
 void DrawIconPause(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     c.FillRoundRect({-r * 0.55f, -r * 0.62f}, {r * 0.36f, r * 1.24f}, r * 0.1f, k);
@@ -41,7 +29,7 @@ void DrawIconPause(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconPlay(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     std::vector<Vec2> tri = {{-r * 0.42f, r * 0.66f}, {r * 0.68f, 0}, {-r * 0.42f, -r * 0.66f}};
@@ -51,7 +39,7 @@ void DrawIconPlay(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconNext(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     for (float dx : {-0.42f, 0.18f}) {
@@ -63,7 +51,7 @@ void DrawIconNext(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconHome(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     std::vector<Vec2> roof = {{-r * 0.8f, r * 0.05f}, {0, r * 0.78f}, {r * 0.8f, r * 0.05f}};
@@ -76,7 +64,7 @@ void DrawIconHome(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconReplay(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     std::vector<Vec2> arc;
@@ -90,7 +78,7 @@ void DrawIconReplay(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconClose(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     c.FillCapsule({-r * 0.5f, -r * 0.5f}, {r * 0.5f, r * 0.5f}, r * 0.13f, k);
@@ -99,7 +87,7 @@ void DrawIconClose(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconLock(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     std::vector<Vec2> shackle;
@@ -114,7 +102,7 @@ void DrawIconLock(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconMusic(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     c.FillEllipse({-r * 0.38f, -r * 0.5f}, {r * 0.24f, r * 0.18f}, k);
@@ -126,7 +114,7 @@ void DrawIconMusic(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconSound(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     Poly(c, {{-r * 0.7f, r * 0.22f}, {-r * 0.4f, r * 0.22f}, {0, r * 0.6f}, {0, -r * 0.6f}, {-r * 0.4f, -r * 0.22f}, {-r * 0.7f, -r * 0.22f}}, k);
@@ -139,7 +127,7 @@ void DrawIconSound(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconSkip(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     std::vector<Vec2> tri = {{-r * 0.6f, r * 0.55f}, {r * 0.3f, 0}, {-r * 0.6f, -r * 0.55f}};
@@ -150,7 +138,7 @@ void DrawIconSkip(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconMenu(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     for (int i = 0; i < 2; ++i)
@@ -160,7 +148,7 @@ void DrawIconMenu(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconBack(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     std::vector<Vec2> chevron = {{r * 0.25f, r * 0.6f}, {-r * 0.35f, 0}, {r * 0.25f, -r * 0.6f}};
@@ -169,7 +157,7 @@ void DrawIconBack(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconForward(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     std::vector<Vec2> chevron = {{-r * 0.25f, r * 0.6f}, {r * 0.35f, 0}, {-r * 0.25f, -r * 0.6f}};
@@ -178,7 +166,7 @@ void DrawIconForward(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconGear(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     for (int i = 0; i < 8; ++i) {
@@ -192,7 +180,7 @@ void DrawIconGear(Canvas& c, const ArtParams& p) {
 }
 
 void DrawIconVideo(Canvas& c, const ArtParams& p) {
-  const float r = Half(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   WithEdge(c, r, [&](Color k) {
     c.FillRoundRect({-r * 0.8f, -r * 0.5f}, {r * 1.6f, r * 1.0f}, r * 0.2f, k);

@@ -60,4 +60,12 @@ void PreviousChapter::Action() {
   if (auto* m = levelButtonManager.get()) m->Previoushapter();
 }
 
+void ButtonManager::LinkList() {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i + 1 < list.size()) list[i]->next = list[i + 1];
+    if (i > 0) list[i]->previous = list[i - 1];
+  }
+  if (!list.empty()) list.back()->next = list.front();
+}
+
 }  // namespace game

@@ -30,6 +30,8 @@ class ButtonManager : public eng::Component {
   virtual void OnSelected(ButtonAbstract* button) { (void)button; }
   virtual void Active();
   virtual void Deactive();
+  // Chains the listed buttons to each other, the last one back to the first.
+  void LinkList();
   void Hide() { Deactive(); }
   void Show() { Active(); }
   bool visible() const;

@@ -121,11 +121,7 @@ void LevelButtonManager::Init() {
         b->Init(this);
         list.emplace_back(b);
       }
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (i + 1 < list.size()) list[i]->next = list[i + 1];
-    if (i > 0) list[i]->previous = list[i - 1];
-  }
-  if (!list.empty()) list.back()->next = list.front();
+  LinkList();
 }
 
 int LevelButtonManager::PageCount() const { return (Controller::GetTotalLevel(mode) - 1) / kLevelsPerPage + 1; }
