@@ -112,7 +112,7 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
   fs::path dir = fs::temp_directory_path() / ("sf-stop-" + std::to_string(::getpid()));
   fs::create_directories(dir / "levels" / "normal");
   for (size_t i = 0; i < cases.size(); ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "%03zu.json", i + 1);
     std::ofstream(dir / "levels" / "normal" / name) << StopLevel(cases[i].dynamic);
   }
@@ -128,7 +128,9 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
     EXPECT_EQ(early.outcome, full.outcome) << cases[i].what;
     EXPECT_EQ(early.pinsKnocked, full.pinsKnocked) << cases[i].what;
     EXPECT_EQ(early.settled, cases[i].stopsEarly) << cases[i].what;
-    if (cases[i].stopsEarly) EXPECT_LT(early.frames, 120u) << cases[i].what;
+    if (cases[i].stopsEarly) {
+      EXPECT_LT(early.frames, 120u) << cases[i].what;
+    }
   }
   SetAssetDir(keep);
   fs::remove_all(dir);

@@ -13,8 +13,6 @@ namespace {
 const Color kInk = Color::Hex(0x140F2E);
 const Color kGoldTop = Color::Hex(0xFFE889), kGoldMid = Color::Hex(0xFFC12E), kGoldLow = Color::Hex(0xE08A12);
 
-float Radius(const ArtParams& p) { return std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f; }
-
 void Disc(Canvas& c, float r, Color top, Color bottom) {
   SoftCircleShadow(c, {0, -r * 0.08f}, r * 0.95f, r * 0.12f, 0.35f);
   c.FillCircle({0, 0}, r * 0.94f, Paint::Vertical(r, -r, top, bottom), Canvas::Outline{r * 0.14f, kInk});
@@ -22,13 +20,13 @@ void Disc(Canvas& c, float r, Color top, Color bottom) {
 }
 
 void DrawMark(Canvas& c, const ArtParams& p) {
-  const float r = Radius(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   Disc(c, r, Tinted(Color::Hex(0xFFFFFF), p), Tinted(Color::Hex(0xC9CCE6), p));
 }
 
 void DrawMarkLock(Canvas& c, const ArtParams& p) {
-  const float r = Radius(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   Disc(c, r, Tinted(Color::Hex(0x9AA0BC), p), Tinted(Color::Hex(0x5D6283), p));
   // The lock, drawn small inside the disc.
@@ -42,7 +40,7 @@ void DrawMarkLock(Canvas& c, const ArtParams& p) {
 }
 
 void DrawMarkDone(Canvas& c, const ArtParams& p) {
-  const float r = Radius(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   Disc(c, r, Tinted(kGoldTop, p), Tinted(kGoldLow, p));
   const Vec2 tick[3] = {{-r * 0.38f, 0}, {-r * 0.1f, -r * 0.3f}, {r * 0.42f, r * 0.32f}};
@@ -51,7 +49,7 @@ void DrawMarkDone(Canvas& c, const ArtParams& p) {
 }
 
 void DrawStarSlot(Canvas& c, const ArtParams& p) {
-  const float r = Radius(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   auto& pts = Scratch(1);
   StarPoints(pts, {0, -0.02f * r}, r * 0.86f, r * 0.43f, 5);
@@ -61,7 +59,7 @@ void DrawStarSlot(Canvas& c, const ArtParams& p) {
 
 // Rays and dots of a landed star or a bursting rocket; its tint colours them.
 void DrawBurst(Canvas& c, const ArtParams& p) {
-  const float r = Radius(p);
+  const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   const Color col = p.color;
   for (int i = 0; i < 12; ++i) {

@@ -299,12 +299,8 @@ void Controller::Retry() {
   if (topUI && topUI->activeSelf()) topUI->SetActive(false);
   MasterControl::ShowInterstitialAd(false);
   gc->StopCorou();
-  if (gc->levelHolder && gc->levelHolder->listLevel) {
-    if (auto* obj = gc->levelHolder->listLevel->GetChild(gc->currentLevel - 1)) {
-      obj->SetActive(true);
-      gc->levelMap = obj->GetComponent<LevelMap>();
-    }
-  }
+  if (auto* gen = gc->levelHolder.get())
+    if (auto* map = gen->ActivateMap(gc->selectedLevelData->mode, gc->currentLevel)) gc->levelMap = map;
   gc->isWon = false;
   gc->isClicked = false;
   gc->canPress = true;
@@ -419,14 +415,8 @@ void Controller::PlayRandom() {
   }
   if (gc) {
     gc->currentLevel = n;
-    if (auto* gen = gc->levelHolder.get()) {
-      gen->listLevel = gen->mapholder[0];
-      if (auto* holder = gen->listLevel.get())
-        if (auto* obj = holder->GetChild(n - 1)) {
-          obj->SetActive(true);
-          gc->levelMap = obj->GetComponent<LevelMap>();
-        }
-    }
+    if (auto* gen = gc->levelHolder.get())
+      if (auto* map = gen->ActivateMap(GameMode::Normal, n)) gc->levelMap = map;
     gc->canPress = true;
     gc->isClicked = false;
   }
@@ -663,14 +653,8 @@ void PlayLevel(LevelDataPtr data, screen from) {
   auto* c = Controller::Instance;
   auto* gc = GameController::Instance;
   if (!c || !gc || !data) return;
-  if (auto* gen = gc->levelHolder.get()) {
-    gen->listLevel = gen->mapholder[static_cast<size_t>(data->mode)];
-    if (auto* holder = gen->listLevel.get())
-      if (auto* obj = holder->GetChild(data->level - 1)) {
-        obj->SetActive(true);
-        gc->levelMap = obj->GetComponent<LevelMap>();
-      }
-  }
+  if (auto* gen = gc->levelHolder.get())
+    if (auto* map = gen->ActivateMap(data->mode, data->level)) gc->levelMap = map;
   gc->currentLevel = data->level;
   c->prev = from;
   // The level takes the whole screen; the top bar comes back with the panels and menus.

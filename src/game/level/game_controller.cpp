@@ -179,12 +179,8 @@ void GameController::SwitchInPlace(LevelDataPtr levelData) {
   try {
     HomeController::HideTop();
     if (!levelHolder) throw LevelLoadError("no level generator");
-    levelHolder->listLevel = levelHolder->mapholder[static_cast<size_t>(levelData->mode)];
-    GameObject* holder = levelHolder->listLevel.get();
-    GameObject* mapObj = holder ? holder->GetChild(levelData->level - 1) : nullptr;
-    LevelMap* map = mapObj ? mapObj->GetComponent<LevelMap>() : nullptr;
+    LevelMap* map = levelHolder->ActivateMap(levelData->mode, levelData->level);
     if (!map) throw LevelLoadError("no map object for level " + std::to_string(levelData->level));
-    mapObj->SetActive(true);
     levelMap = map;
     if (!Controller::Instance) throw LevelLoadError("no application controller");
     Controller::Instance->ActiveGame(levelData);

@@ -285,6 +285,15 @@ void LevelGenerator::SetUp(IOnLevelFinished* l, LevelDataPtr data) {
   listLevel = mapholder[static_cast<size_t>(data->mode)];
 }
 
+LevelMap* LevelGenerator::ActivateMap(GameMode mode, int level) {
+  listLevel = mapholder[static_cast<size_t>(mode)];
+  GameObject* holder = listLevel.get();
+  GameObject* obj = holder && level >= 1 ? holder->GetChild(level - 1) : nullptr;
+  LevelMap* map = obj ? obj->GetComponent<LevelMap>() : nullptr;
+  if (map) obj->SetActive(true);
+  return map;
+}
+
 void LevelGenerator::Clean() {
   if (selectedLevelMap) selectedLevelMap->Deactive();
 }

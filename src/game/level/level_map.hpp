@@ -113,6 +113,9 @@ class LevelGenerator : public eng::Component, public IOnLevelFinished, public IC
   void Clean() override;
   void OnFinished(LevelMap* levelMap, int totalStar, bool isSkipped) override;
   eng::GameObject* Holder(GameMode m) const { return mapholder[static_cast<size_t>(m)].get(); }
+  // Points listLevel at the mode's holder and makes the level's map object active; the map,
+  // or null when the holder has no such level.
+  LevelMap* ActivateMap(GameMode mode, int level);
 
  private:
   IOnLevelFinished* listenner = nullptr;
