@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   cli.add_option("--prefs", o.prefsFile, "Seed the store from a JSON object of keys and values");
   cli.add_option("--assets", o.assetDir, "Folder of the game's data (levels, languages)");
   cli.add_option("--size", o.windowSize, "Window or screenshot size as WxH (default 540x960)");
+  cli.add_flag("--dev", o.dev, "Developer keys in round levels: C finishes the level, V skips to the next round");
   cli.add_option("--capture-dir", o.captureDir, "Folder of the developer captures (F1, F3; default: previews in the data folder)");
   cli.add_flag("--quiet", o.quiet, "Log only warnings and errors");
   CLI11_PARSE(cli, argc, argv);

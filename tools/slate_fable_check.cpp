@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     ++n;
     auto r = game::CheckLevel(l, margin);
     std::cout << game::ModeFolder(l.mode) << ":" << l.level << (r.ok ? " ok" : " FAILED") << " (" << r.seconds << " s)";
+    if (l.mode == game::GameMode::Coin) std::cout << " coins " << r.coins;
+    if (l.mode == game::GameMode::Special) std::cout << " stars " << r.stars;
     for (auto& p : r.problems) std::cout << "\n  " << p;
     std::cout << std::endl;
     bad += r.ok ? 0 : 1;

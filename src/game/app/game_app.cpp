@@ -83,6 +83,7 @@ int RunGame(const GameOptions& o) {
     return 2;
   }
   if (!o.assetDir.empty()) SetAssetDir(o.assetDir);
+  LevelMap::devKeys = o.dev;
 
   eng::App app(ao);
 

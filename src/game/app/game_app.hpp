@@ -13,6 +13,7 @@ struct GameOptions {
   std::string windowSize;  // "540x960"
   std::string captureDir;
   bool quiet = false;
+  bool dev = false;  // developer keys of the round levels
 };
 
 // Parses "mode:number"; false on anything else.

@@ -205,4 +205,6 @@ void GameController::ResetGame() { isClicked = false; }
 
 void GameController::StopCorou() { StopAllCoroutines(); }
 
+IRoundDisplay* GameController::RoundDisplay() const { return ui.get(); }
+
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ class ICleanable {
 };
 
 constexpr float LEVEL_WAIT_TIME = 0.2f;
+
+struct LevelLoadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // One level: an untouched template of its content, a fresh live copy per play, and the
 // counts of knocked pins and lost balls.
@@ -74,8 +79,13 @@ class LevelMap : public eng::Component, public ICleanable {
   int deadBalls() const { return currentDeadBall; }
   bool attached() const { return isAttached; }
   int copiesMade() const { return t; }
-  // Reads the level file into this map object the first time; throws LevelLoadError.
-  void EnsureContent();
+  // Reads the level file into this map object the first time; throws LevelLoadError. The
+  // map that plays the level: this one, or, when the file names another map class, a new
+  // component of that class beside this placeholder (ResolveMap then removes the placeholder).
+  LevelMap* EnsureContent();
+
+  // Developer shortcuts of the round maps (C and V); only a `--dev` run sets this.
+  static inline bool devKeys = false;
 
  protected:
   int currentDeadBall = 0;
@@ -83,6 +93,18 @@ class LevelMap : public eng::Component, public ICleanable {
   eng::Handle<eng::GameObject> tutHolder;
   void FindTemplate(bool countBalls);
   eng::Routine ActivationPause();
+  // Steps every variant shares at its first set-up: the file read, the template and its
+  // dynamic group found (balls counted when `countBalls`), the tutorial holder, an empty
+  // "Dynamic" group where there is none. Throws LevelLoadError.
+  void InitTemplate(bool countBalls);
+  // The template's pins under "Static", in child order.
+  std::vector<Pin*> TemplatePins() const;
+  // Numbers the template's pins nearest to `from` first, when the "PinNumber" setting is 1.
+  void NumberPins(std::vector<Pin*> pinsInOrder, float fromX, float fromY) const;
+  // A data mistake in this level's file: "levels/..json: Type.field: why".
+  LevelLoadError FileError(const std::string& field, const std::string& why) const;
+  // The template's balls (the dynamic group's and any under "Static").
+  std::vector<BowlingBall*> TemplateBalls() const;
 
  private:
   bool isAttached = false;
@@ -91,9 +113,6 @@ class LevelMap : public eng::Component, public ICleanable {
   bool cleaning = false;
 };
 
-struct LevelLoadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // Owns the level maps of all modes and sets up the one that belongs to a level.
 class LevelGenerator : public eng::Component, public IOnLevelFinished, public ICleanable {
@@ -121,6 +140,12 @@ class LevelGenerator : public eng::Component, public IOnLevelFinished, public IC
   IOnLevelFinished* listenner = nullptr;
   bool isInit = false;
 };
+
+// The map that plays the level of map object `mapObj`: its file is read the first time, and
+// when the file names another map class than the placeholder's, the placeholder is replaced
+// by a map of that class. Null when the object has no map. Throws LevelLoadError. Never call
+// it from inside the map object's own operations.
+LevelMap* ResolveMap(eng::GameObject* mapObj);
 
 // The path of a level's file inside the assets folder: levels/<mode>/<NNN>.json.
 std::string LevelFilePath(GameMode mode, int level);

@@ -5,6 +5,9 @@
 namespace game {
 
 // Invisible walls just outside the left and right screen edges, so balls cannot roll off.
+// They follow the camera rig: up and down at once (a wall moving along itself pushes
+// nothing), sideways only once the rig has come to rest, so a wall never sweeps through a
+// round on its way to the next one.
 class ColliderWithScreenSize : public eng::Component {
   SF_COMPONENT(ColliderWithScreenSize)
  public:
@@ -17,6 +20,10 @@ class ColliderWithScreenSize : public eng::Component {
   void Awake() override;
   void OnDestroy() override;
   void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  eng::Vec3 rigSeen_{}, cameraOffset_{}, wallsAt_{};
 };
 
 // Sways or drifts the background pattern's offset ("_Offset" x) every frame.

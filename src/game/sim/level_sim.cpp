@@ -10,6 +10,7 @@
 #include "engine/ui/ui_system.hpp"
 #include "game/content/game_types.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/level/mode_maps.hpp"
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
@@ -43,6 +44,8 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
     StartLevel(o.mode, o.level);
     auto* gc = GameController::Instance;
     int after = -1;
+    bool bonus = false;
+    MapProgress last;
     // Frames after the last scripted action (a swipe's release included), once it is fed.
     uint64_t quietFrom = std::max<uint64_t>(o.inputEndsAt, script ? script->lastFrame() + 1 : 0);
     for (int f = 0; f < o.maxFrames; ++f) {
@@ -51,6 +54,14 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
       if (o.onFrame) o.onFrame(rt.clock.frame);
       if (!gc) break;
       if (gc->setUpFailed) break;
+      // The switch to the coin level replaces the level in play: what the special level
+      // reached is read just before.
+      if (!bonus && gc->selectedLevelData->mode != o.mode) {
+        bonus = true;
+        r.outcomeFrame = rt.clock.frame;
+        break;
+      }
+      if (gc->levelMap) last = ProgressOf(*gc->levelMap);
       if (r.outcomeFrame == 0 && (gc->outcome == "won" || gc->outcome == "lost")) {
         r.outcomeFrame = rt.clock.frame;
         if (o.stopAtOutcome) after = o.framesAfterOutcome;
@@ -65,15 +76,21 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
       }
     }
     if (gc) {
-      r.outcome = gc->setUpFailed ? "failed" : gc->outcome;
+      r.outcome = bonus ? "bonus" : (gc->setUpFailed ? "failed" : gc->outcome);
       r.panelTime = gc->panelTime;
       r.outcomeTime = gc->outcomeTime;
-      if (auto* map = gc->levelMap.get()) {
+      if (auto* map = gc->levelMap.get(); map && !bonus) {
         r.pinsKnocked = map->currentPin;
         r.pinsToKnock = map->requirePin;
         r.ballsLost = map->deadBalls();
-        r.balls = map->totalBall;
+        last = ProgressOf(*map);
       }
+      r.balls = last.balls;
+      r.stars = last.stars;
+      r.round = last.round;
+      r.rounds = last.rounds;
+      r.coins = last.coins;
+      if (last.bonus && r.outcome == "playing") r.outcome = "bonus";
       if (auto* s = SliceController::Instance) r.cuts = s->cutsMade();
     }
   }

@@ -28,13 +28,16 @@ struct SimOptions {
 };
 
 struct SimResult {
-  std::string outcome = "none";  // "won", "lost", "playing" (neither by the end), "failed"
+  // "won", "lost", "bonus" (a special level's bonus pin led into its coin level), "playing"
+  // (none of these by the end), "failed"
+  std::string outcome = "none";
   int pinsKnocked = 0, pinsToKnock = 0, ballsLost = 0, balls = 0;
   uint64_t frames = 0;            // frames run
   uint64_t outcomeFrame = 0;      // frame on which the outcome was decided
   double panelTime = -1;          // game time the end panel opened, if it did
   double outcomeTime = -1;        // game time the outcome was decided
   int cuts = 0;                   // swipes that cut something
+  int stars = 0, round = 0, rounds = 1, coins = 0;  // special stars, round reached, coin-level coins
   bool settled = false;           // stopped early by stopWhenSettled
   std::string error;
 };

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/render/camera.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/physics/rope.hpp"
 
@@ -20,6 +22,18 @@ using eng::Vec2;
 namespace {
 constexpr int kSwipeFrames = 5;
 constexpr float kSwipeLength = 1.6f;
+
+float CameraCentreX() {
+  auto* cam = eng::Camera::main();
+  return cam ? cam->transform()->position().x : 0.0f;
+}
+
+bool OnScreen(Vec2 w) {
+  auto* cam = eng::Camera::main();
+  if (!cam) return true;
+  const Vec2 s = cam->WorldToScreenPoint({w, 0}).xy();
+  return s.x >= 0 && s.x <= static_cast<float>(eng::Screen::width()) && s.y >= 0 && s.y <= static_cast<float>(eng::Screen::height());
+}
 
 std::vector<Rope*> LiveRopes() {
   auto* gc = GameController::Instance;
@@ -65,9 +79,13 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
       Vec2 across{up.y, -up.x};
       Vec2 a = p - across * (kSwipeLength * 0.5f), b = p + across * (kSwipeLength * 0.5f);
       if (c.sweep) {
-        a = {-5.2f, p.y};
-        b = {5.2f, p.y};
+        // Across the whole view, wherever the camera stands.
+        const float cx = CameraCentreX();
+        a = {cx - 5.2f, p.y};
+        b = {cx + 5.2f, p.y};
       }
+      // A player can only swipe what is on the screen.
+      if (!OnScreen(a) || !OnScreen(b)) continue;
       active.push_back({a, b, frame});
       eng::InputScript::Event e;
       e.frame = frame;

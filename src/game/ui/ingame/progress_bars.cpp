@@ -19,12 +19,10 @@ using eng::GameObject;
 namespace {
 // The "Static" group of a map's template; the map's file is read the first time.
 GameObject* StaticGroup(GameObject* mapObj) {
-  if (auto* map = mapObj->GetComponent<LevelMap>()) {
-    try {
-      map->EnsureContent();
-    } catch (const std::exception& e) {
-      return nullptr;  // a level without a file has nothing to count
-    }
+  try {
+    ResolveMap(mapObj);
+  } catch (const std::exception& e) {
+    return nullptr;  // a level without a file has nothing to count
   }
   GameObject* tmpl = mapObj->GetChild(0);
   return tmpl ? tmpl->Find("Static") : nullptr;
