@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/renderers.hpp"
 #include "engine/time/time.hpp"
 #include "game/feedback/sound_manager.hpp"
 #include "game/level/data_loader.hpp"
@@ -305,6 +306,9 @@ void SpecialLevelMap::Init() {
   }
   requirePin = std::accumulate(targetPins.begin(), targetPins.end(), 0);
   round = 0;
+  // Bonus pins are not counted down: they carry no number.
+  for (Pin* p : TemplatePins())
+    if (p->text) p->text->SetText("");
   for (BowlingBall* b : TemplateBalls()) {
     b->RegisterHardChallenge();
     b->RegisterSpecialLevel();

@@ -51,12 +51,13 @@ std::vector<int> RoundsByFrame(SimOptions o, const eng::InputScript& s) {
   return rounds;
 }
 
-// The script with the events played in round `round` moved by `shift` frames.
+// The script with the events from round `round` on moved by `shift` frames: a player late in
+// one round plays the next rounds as late, since each starts when the one before ends.
 eng::InputScript ShiftRound(const eng::InputScript& s, const std::vector<int>& rounds, int round, int shift) {
   eng::InputScript out;
   for (auto e : s.events()) {
     const int r = e.frame < rounds.size() ? rounds[e.frame] : rounds.back();
-    if (r == round) e.frame = static_cast<uint64_t>(std::max(1LL, static_cast<long long>(e.frame) + shift));
+    if (r >= round) e.frame = static_cast<uint64_t>(std::max(1LL, static_cast<long long>(e.frame) + shift));
     out.Add(e);
   }
   return out;
@@ -99,7 +100,8 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
     if (a.outcome != b.outcome || a.outcomeFrame != b.outcomeFrame || a.pinsKnocked != b.pinsKnocked ||
         a.ballsLost != b.ballsLost || a.stars != b.stars || a.coins != b.coins)
       fail("two runs with the same seed differ");
-    // Each round is timed on its own: a late cut in round 1 must not be saved by round 2.
+    // Each round is timed on its own: a late cut in round 2 must not be saved by an early one
+    // in round 1.
     std::vector<int> rounds = a.rounds > 1 ? RoundsByFrame(o, win) : std::vector<int>{0};
     for (int round = 0; round < a.rounds && r.ok; ++round) {
       for (int d = -margin; d <= margin && r.ok; ++d) {
