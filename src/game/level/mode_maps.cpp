@@ -1,6 +1,7 @@
 #include "game/level/mode_maps.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "engine/core/log.hpp"
@@ -208,6 +209,8 @@ void HardChallengeLevelMap::Init() {
     throw FileError("targetPins", "asks for " + std::to_string(sum) + " pins; the level has " +
                                       std::to_string(templatePins.size()));
   startPoints.clear();
+  markerHeights_.clear();
+  for (int i = 0; i < rounds; ++i) markerHeights_.push_back(markers->GetChild(i)->transform().position().y);
   for (int i = 1; i < rounds; ++i) startPoints.emplace_back(markers->GetChild(i));
   requirePin = sum;
   for (BowlingBall* b : TemplateBalls()) b->RegisterHardChallenge();
@@ -222,6 +225,25 @@ void HardChallengeLevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
   StopCoroutine(move_);
   LevelMap::SetUp(std::move(data), l);
   currentRound = 0;
+  ballRounds_.clear();
+  if (content)
+    for (BowlingBall* b : content->GetComponentsInChildren<BowlingBall>(true))
+      ballRounds_.emplace_back(b, RoundAtHeight(b->transform()->position().y));
+}
+
+int HardChallengeLevelMap::RoundAtHeight(float y) const {
+  int best = 0;
+  for (size_t i = 1; i < markerHeights_.size(); ++i)
+    if (std::fabs(markerHeights_[i] - y) < std::fabs(markerHeights_[static_cast<size_t>(best)] - y)) best = static_cast<int>(i);
+  return best;
+}
+
+void HardChallengeLevelMap::CheckBallFalling(BowlingBall* b) {
+  LevelMap::CheckBallFalling(b);
+  if (LevelEnded()) return;
+  for (auto& [ball, r] : ballRounds_)
+    if (ball && !ball->isDead && r <= currentRound) return;
+  if (GameController::Instance) GameController::Instance->GameOver();
 }
 
 void HardChallengeLevelMap::Check() {

@@ -69,8 +69,13 @@ class HardChallengeLevelMap : public LevelMap, public IRoundMap {
   void SetUp(LevelDataPtr levelData, IOnLevelFinished* listenner) override;
   void Check() override;
   void CheckBallArrive() override;
+  // Counts the ball as the base map does; the level is also lost once no ball that can still
+  // play the round in play is left (the balls of later rounds hang off screen, out of reach).
+  void CheckBallFalling(BowlingBall* ball) override;
   void Update() override;
   int GetTotalRound() const { return static_cast<int>(startPoints.size()) + 1; }
+  // The round whose marker lies nearest to height `y` (world units).
+  int RoundAtHeight(float y) const;
   void PrepareRound(int) {}
   int StartPointCount() const override { return static_cast<int>(startPoints.size()); }
   int Round() const override { return currentRound; }
@@ -81,6 +86,9 @@ class HardChallengeLevelMap : public LevelMap, public IRoundMap {
   void MoveToRound(int r);
   eng::Routine CameraMove(float targetY);
   eng::RoutineHandle move_;
+  std::vector<float> markerHeights_;
+  // The live balls with the round each started in.
+  std::vector<std::pair<eng::Handle<BowlingBall>, int>> ballRounds_;
 };
 
 // Three rounds side by side, kRoundGap apart; three stars finish a round, the third round

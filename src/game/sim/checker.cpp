@@ -51,13 +51,15 @@ std::vector<int> RoundsByFrame(SimOptions o, const eng::InputScript& s) {
   return rounds;
 }
 
-// The script with the events from round `round` on moved by `shift` frames: a player late in
-// one round plays the next rounds as late, since each starts when the one before ends.
-eng::InputScript ShiftRound(const eng::InputScript& s, const std::vector<int>& rounds, int round, int shift) {
+// The script with the events of round `round` moved by `shift` frames, and with `later` those
+// of the rounds after it too: a special round is shown when the one before ends, so a player
+// late there is as late in the next; the rounds of a challenge level all run from the start.
+eng::InputScript ShiftRound(const eng::InputScript& s, const std::vector<int>& rounds, int round, int shift,
+                            bool later) {
   eng::InputScript out;
   for (auto e : s.events()) {
     const int r = e.frame < rounds.size() ? rounds[e.frame] : rounds.back();
-    if (r >= round) e.frame = static_cast<uint64_t>(std::max(1LL, static_cast<long long>(e.frame) + shift));
+    if (r == round || (later && r > round)) e.frame = static_cast<uint64_t>(std::max(1LL, static_cast<long long>(e.frame) + shift));
     out.Add(e);
   }
   return out;
@@ -75,6 +77,8 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
   SimOptions o;
   o.mode = l.mode;
   o.level = l.level;
+  // Three rounds with a camera move between them take longer than one.
+  if (l.mode == GameMode::Challenge || l.mode == GameMode::Special) o.maxFrames = kRoundLevelFrames;
   SimOptions idleRun = o;
   idleRun.stopWhenSettled = true;  // once no pin can fall, doing nothing can no longer win
   SimResult idle = SimulateLevel(idleRun, nullptr);
@@ -100,13 +104,12 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
     if (a.outcome != b.outcome || a.outcomeFrame != b.outcomeFrame || a.pinsKnocked != b.pinsKnocked ||
         a.ballsLost != b.ballsLost || a.stars != b.stars || a.coins != b.coins)
       fail("two runs with the same seed differ");
-    // Each round is timed on its own: a late cut in round 2 must not be saved by an early one
-    // in round 1.
+    // Each round is timed on its own.
     std::vector<int> rounds = a.rounds > 1 ? RoundsByFrame(o, win) : std::vector<int>{0};
     for (int round = 0; round < a.rounds && r.ok; ++round) {
       for (int d = -margin; d <= margin && r.ok; ++d) {
         if (d == 0) continue;
-        eng::InputScript shifted = ShiftRound(win, rounds, round, d);
+        eng::InputScript shifted = ShiftRound(win, rounds, round, d, special);
         if (SimulateLevel(o, &shifted).outcome != "won")
           fail("the stored script stops winning when round " + std::to_string(round + 1) + " is moved " +
                std::to_string(d) + " frames");

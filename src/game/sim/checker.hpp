@@ -31,8 +31,8 @@ struct CheckResult {
 // levels: a ball in each round), its stored script wins (a coin level collecting a coin at
 // least, a special level all 9 stars), doing nothing does not, the losing script loses, a
 // special level's bonus script ends in its coin level, the same seed gives the same outcome
-// twice, and the winning script still wins with the actions from each round on moved
-// `margin` frames earlier or later.
+// twice, and the winning script still wins with the actions of each round (of a special
+// level: from each round on) moved `margin` frames earlier or later.
 CheckResult CheckLevel(const ShippedLevel& l, int margin = 3);
 
 }  // namespace game

@@ -8,6 +8,9 @@
 
 namespace game {
 
+// Frames a challenge or special level may take to be played through: 30 s.
+constexpr int kRoundLevelFrames = 1800;
+
 // Plays one level headless with the real game code, from a clean in-memory store.
 struct SimOptions {
   GameMode mode = GameMode::Normal;
