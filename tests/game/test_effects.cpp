@@ -68,7 +68,7 @@ TEST_F(EffectsTest, PoolsHoldTheirSizeOfHiddenCopiesOfTheRightKind) {
       {EffectType::TNTExplode, 5, any},
       {EffectType::Impact2, 10, [](EffectAbstract* e) { return dynamic_cast<ImpactPinEffect*>(e) != nullptr; }},
       {EffectType::Coin, 30, any},
-      {EffectType::Star, 4, [](EffectAbstract* e) { return dynamic_cast<StarFlyEffect*>(e) != nullptr; }},
+      {EffectType::Star, 4, [](EffectAbstract* e) { return dynamic_cast<StarEffect*>(e) != nullptr; }},
       {EffectType::DUst, 4, any},
   };
   std::set<EffectAbstract*> all;
@@ -174,7 +174,7 @@ TEST_F(EffectsTest, StarFliesToItsSlotAndPopsThere) {
   eng::GameObject* slot = rt.scene.CreateObject("HudSlot", root);
   slot->transform().SetPosition({3, 8, 0});
   int arrived = -1;
-  StarFlyEffect::onArrive = [&](int star) { arrived = star; };
+  StarEffect::onArrive = [&](int star) { arrived = star; };
   EffectAbstract* e = fx->GetEffect(EffectType::Star);
   e->Active(Vec3{}, &from->transform(), &slot->transform(), 1, 2);
   float maxY = -100;
@@ -182,7 +182,7 @@ TEST_F(EffectsTest, StarFliesToItsSlotAndPopsThere) {
     rt.Frame(kDt);
     maxY = std::max(maxY, e->transform()->position().y);
   }
-  StarFlyEffect::onArrive = nullptr;
+  StarEffect::onArrive = nullptr;
   EXPECT_EQ(arrived, 2);
   EXPECT_FALSE(e->IsActive());
   EXPECT_EQ(e->transform()->position(), (Vec3{3, 8, 0}));

@@ -23,7 +23,7 @@
 #include "game/services/remote/analytics.hpp"
 #include "game/ui/ingame/connection.hpp"
 #include "game/ui/ingame/game_ui.hpp"
-#include "game/ui/ingame/map_views.hpp"
+#include "game/level/map_views.hpp"
 #include "game/ui/ingame/progress_bars.hpp"
 #include "game/ui/kit.hpp"
 

@@ -62,6 +62,10 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
         break;
       }
       if (gc->levelMap) last = ProgressOf(*gc->levelMap);
+      if (o.stopAtRound > 0 && last.round >= o.stopAtRound && r.outcomeFrame == 0) {
+        r.outcomeFrame = rt.clock.frame;
+        break;
+      }
       if (r.outcomeFrame == 0 && (gc->outcome == "won" || gc->outcome == "lost")) {
         r.outcomeFrame = rt.clock.frame;
         if (o.stopAtOutcome) after = o.framesAfterOutcome;

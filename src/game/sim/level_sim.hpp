@@ -22,6 +22,8 @@ struct SimOptions {
   // Stop once no input is left and no standing pin can be touched again (PinsOutOfReach):
   // the level can then never be won, and nothing a later frame does would change that.
   bool stopWhenSettled = false;
+  // Round levels: stop once this round is reached (0: never), as a round of a search is won.
+  int stopAtRound = 0;
   // With a live driver (beforeFrame), the first frame on which it gives no more input.
   uint64_t inputEndsAt = 0;
   std::function<void(uint64_t frame)> onFrame;  // called after every frame
