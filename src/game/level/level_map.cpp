@@ -82,6 +82,14 @@ LevelMap* ResolveMap(GameObject* mapObj) {
   return map;
 }
 
+int CountNamedComponents(const GameObject* go, const std::string& type) {
+  int n = 0;
+  for (auto& c : go->components())
+    if (c->type().name == type) ++n;
+  for (int i = 0; i < go->childCount(); ++i) n += CountNamedComponents(go->GetChild(i), type);
+  return n;
+}
+
 LevelLoadError LevelMap::FileError(const std::string& field, const std::string& why) const {
   return LevelLoadError((file.empty() ? gameObject()->name() : file) + ": " + type().name + "." + field + ": " + why);
 }
@@ -100,7 +108,7 @@ void LevelMap::FindTemplate(bool countBalls) {
 
 void LevelMap::InitTemplate(bool countBalls) {
   if (EnsureContent() != this)
-    throw LevelLoadError(file + ": names map class another than '" + type().name + "'; set it up through the level generator");
+    throw LevelLoadError(file + ": names another map class than '" + type().name + "'; set it up through the level generator");
   if (!tempMap) FindTemplate(countBalls);
   GameObject* tmpl = tempMap.get();
   if (!tmpl->Find("Static")) throw LevelLoadError("level '" + gameObject()->name() + "' has no Static group");

@@ -147,6 +147,10 @@ class LevelGenerator : public eng::Component, public IOnLevelFinished, public IC
 // it from inside the map object's own operations.
 LevelMap* ResolveMap(eng::GameObject* mapObj);
 
+// Components of the type named `type` on `go` and everything under it, shown or hidden (by
+// name, so that a count needs no header of the type).
+int CountNamedComponents(const eng::GameObject* go, const std::string& type);
+
 // The path of a level's file inside the assets folder: levels/<mode>/<NNN>.json.
 std::string LevelFilePath(GameMode mode, int level);
 // Builds the four map holders with one placeholder map object per level, nothing loaded.

@@ -33,14 +33,6 @@ IRoundDisplay* Display() { return GameController::Instance ? GameController::Ins
 
 bool LevelEnded() { return GameController::Instance && GameController::Instance->isWon; }
 
-int CountTypeInChildren(const GameObject* go, const std::string& type) {
-  int n = 0;
-  for (auto& c : go->components())
-    if (c->type().name == type) ++n;
-  for (int i = 0; i < go->childCount(); ++i) n += CountTypeInChildren(go->GetChild(i), type);
-  return n;
-}
-
 LevelDataPtr CoinLevel(int n) {
   const Catalogue& cat = DataLoader::Instance ? DataLoader::Instance->loadedData : SharedCatalogue();
   const auto& coins = cat[static_cast<size_t>(GameMode::Coin)];
@@ -63,8 +55,6 @@ const eng::ComponentType& LimitLevelMap::Type() {
   static eng::ComponentType& t = eng::Describe<LimitLevelMap>("LimitLevelMap", &LevelMap::Type()).type();
   return t;
 }
-
-// ---------------- CoinLevelMap ----------------
 
 const eng::ComponentType& CoinLevelMap::Type() {
   static eng::ComponentType& t = eng::Describe<CoinLevelMap>("CoinLevelMap", &LevelMap::Type())
@@ -183,8 +173,6 @@ void CoinLevelMap::AddCoin() {
   coin += 1;
 }
 
-// ---------------- HardChallengeLevelMap ----------------
-
 const eng::ComponentType& HardChallengeLevelMap::Type() {
   static eng::ComponentType& t = eng::Describe<HardChallengeLevelMap>("HardChallengeLevelMap", &LevelMap::Type())
                                      .Field("targetPins", &HardChallengeLevelMap::targetPins, 1, 10000)
@@ -300,8 +288,6 @@ void HardChallengeLevelMap::Update() {
   }
 }
 
-// ---------------- SpecialLevelMap ----------------
-
 const eng::ComponentType& SpecialLevelMap::Type() {
   static eng::ComponentType& t = eng::Describe<SpecialLevelMap>("SpecialLevelMap", &LevelMap::Type())
                                      .Field("targetPins", &SpecialLevelMap::targetPins, 0, 10000)
@@ -322,7 +308,7 @@ void SpecialLevelMap::Init() {
     group->transform().SetLocalPosition({kRoundGap * static_cast<float>(i), 0, 0});
     totalBalls[static_cast<size_t>(i)] = static_cast<int>(group->GetComponentsInChildren<BowlingBall>(true).size());
     if (totalBalls[static_cast<size_t>(i)] < 1) throw FileError(where, "a round needs at least one ball");
-    const int stars = CountTypeInChildren(group, "Star");
+    const int stars = CountNamedComponents(group, "Star");
     if (stars != kStarsPerRound)
       throw FileError(where, "holds " + std::to_string(stars) + " stars; a round has " + std::to_string(kStarsPerRound));
   }

@@ -27,13 +27,6 @@ GameObject* StaticGroup(GameObject* mapObj) {
   GameObject* tmpl = mapObj->GetChild(0);
   return tmpl ? tmpl->Find("Static") : nullptr;
 }
-int CountNamedComponents(const GameObject* go, const std::string& type) {
-  int n = 0;
-  for (auto& c : go->components())
-    if (c->type().name == type) ++n;
-  for (int i = 0; i < go->childCount(); ++i) n += CountNamedComponents(go->GetChild(i), type);
-  return n;
-}
 template <typename F>
 int SumOverMaps(const eng::Handle<GameObject>& holder, int count, F&& of) {
   if (!holder) return 0;
