@@ -294,6 +294,8 @@ void WinGamePanel::AddCoin() {
   auto* gc = GameController::Instance;
   earnedCoin = CoinPlus();
   ShowObj(x2CoinButton, false);
+  // The coins and the stars they pay for are one payment.
+  eng::KeyValueStore::Transaction pay(Prefs());
   if (earnedCoin > 0) {
     StartCoroutine(MultiplierOffer());
     if (ModeOfPlay() == GameMode::Normal) {
@@ -305,6 +307,7 @@ void WinGamePanel::AddCoin() {
     PrefInfo::SetCoin(PrefInfo::GetCoin() + earnedCoin);
   }
   if (gc) PrefInfo1::Get().SetStarOfLevel(gc->currentLevel, gc->star, ModeOfPlay());
+  pay.Commit();
 }
 
 void WinGamePanel::CoinLanded(int left) {
@@ -342,12 +345,12 @@ eng::Routine WinGamePanel::CoinDisplay(int amount) {
 eng::Routine WinGamePanel::MultiplierOffer() {
   if (S().GetFloat("PinProgress", 0) >= 0.99f) co_return;
   std::string caption;
-  const int skipTime = S().GetInt("SkipTime", 0);
+  const int skipTime = PrefInfo::GetRanged("SkipTime", 0, -1, PrefInfo::kMaxCount);
   if (skipTime < 3) {
     extraCoin = 1;
     caption = "X" + std::to_string(2) + " COIN";
   } else {
-    const int tier = S().GetInt("MultiplyTier", 3);
+    const int tier = PrefInfo::GetRanged("MultiplyTier", 3, 2, 5);
     extraCoin = tier - 1;
     S().SetInt("SkipTime", -1);
     S().SetInt("MultiplyTier", std::min(5, tier + 1));
@@ -544,7 +547,7 @@ void WinGamePanel::OnNext() {
       s->OpenGame();
       if (mode == GameMode::Coin) s->UnPauseGameTheme();
     }
-    if (mode == GameMode::Normal && S().GetFloat("PinProgress", 0) < 0.98f) S().SetInt("SkipTime", S().GetInt("SkipTime", 0) + 1);
+    if (mode == GameMode::Normal && S().GetFloat("PinProgress", 0) < 0.98f) S().SetInt("SkipTime", PrefInfo::GetRanged("SkipTime", 0, -1, PrefInfo::kMaxCount) + 1);
     if (gc) gc->StopCorou();
     if (gc && gc->isReplaying) {
       if (c) c->PlayRandom();
