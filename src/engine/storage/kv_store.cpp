@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cctype>
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -135,6 +137,25 @@ fs::path MoveAside(const fs::path& file) {
   return {};
 }
 
+// A URI that opens `file` for reading only. Without a WAL (a clean quit folds it in) the file
+// is complete and opened immutable: SQLite then needs no -shm, which a folder we may not
+// write to would not let it create.
+std::string ReadOnlyUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  std::error_code ec;
+  const auto walSize = fs::file_size(WithSuffix(file, "-wal"), ec);
+  return uri + (ec || walSize == 0 ? "?mode=ro&immutable=1" : "?mode=ro");
+}
+
 }  // namespace
 
 struct KeyValueStore::Db {
@@ -211,8 +232,8 @@ std::unique_ptr<KeyValueStore::Db> KeyValueStore::Db::Open(const fs::path& file,
     if (Fault f = CheckHeader(file, fail.why); f != Fault::None) return fault(f, fail.why);
 
   auto db = std::make_unique<Db>();
-  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  int rc = sqlite3_open_v2(file.c_str(), &db->conn, flags, nullptr);
+  int rc = readOnly ? sqlite3_open_v2(ReadOnlyUri(file).c_str(), &db->conn, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                    : sqlite3_open_v2(file.c_str(), &db->conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return fault(Classify(rc), sqlite3_errmsg(db->conn));
   sqlite3_extended_result_codes(db->conn, 1);
   // SQLite checkpoints and deletes the WAL when it closes; a file that fails the checks
