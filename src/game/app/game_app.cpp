@@ -98,13 +98,13 @@ std::string SeedPrefs(const std::string& text) {
 }
 
 namespace {
-// "WxH" and nothing else: no sign, no space, no trailing text.
+// "WxH" and nothing else: no space, no trailing text.
 bool ParseSize(const std::string& s, int& w, int& h) {
   const char* end = s.data() + s.size();
   auto a = std::from_chars(s.data(), end, w);
   if (a.ec != std::errc() || a.ptr == end || *a.ptr != 'x') return false;
   auto b = std::from_chars(a.ptr + 1, end, h);
-  if (b.ec != std::errc() || b.ptr != end || s[0] == '-' || a.ptr[1] == '-') return false;
+  if (b.ec != std::errc() || b.ptr != end) return false;
   return w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
 }
 }  // namespace
@@ -148,8 +148,8 @@ int RunGame(const GameOptions& o) {
   } else if (!store.IsPersistent() && !store.path().empty() && std::filesystem::exists(store.path())) {
     // A sound file we cannot read now (in use, unreadable) is kept; playing on would hide the
     // player's progress behind an empty one.
-    eng::log::Error("cannot open the progress store {}: {} (is another copy of the game running?)",
-                    store.path().string(), store.OpenProblem());
+    eng::log::Error("cannot open the progress store {}: {}; it is left as it is", store.path().string(),
+                    store.OpenProblem());
     return 1;
   }
   SetPrefs(&store);
