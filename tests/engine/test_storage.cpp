@@ -539,9 +539,9 @@ TEST(KeyValueStoreTest, KillNineNeverSplitsATransaction) {
     const int now = s.GetInt("last", -1);
     ASSERT_GE(now, last);
     if (now >= 0) {
-      EXPECT_EQ(s.GetInt("k" + std::to_string(now), -1), 7 * now + 3);
+      EXPECT_EQ(s.GetInt(std::string("k").append(std::to_string(now)), -1), 7 * now + 3);
     }
-    EXPECT_FALSE(s.HasKey("k" + std::to_string(now + 1))) << "half a transaction survived";
+    EXPECT_FALSE(s.HasKey(std::string("k").append(std::to_string(now + 1)))) << "half a transaction survived";
   }
   EXPECT_GT(roundsWithWrites, 4);
 }

@@ -212,6 +212,19 @@ TEST_F(CommandLineTest, ReadOnlyStoreKeepsItsProgressVisibleAndUnchanged) {
   EXPECT_TRUE(Snapshot(data) == before);
 }
 
+// A store that cannot be read at all is not damage: the game stops with a message and moves
+// nothing aside, where it once started over with empty progress.
+TEST_F(CommandLineTest, AnUnreadableStoreStopsTheGameAndIsLeftAlone) {
+  Seed([](eng::KeyValueStore& s) { s.SetInt("CurrentLevel", 9); });
+  fs::create_directory(data / "profile.db-wal");
+  const auto before = Snapshot(data);
+  const GameRun r = RunGame(Base());
+  EXPECT_EQ(r.exit, 1) << r.out;
+  EXPECT_NE(r.out.find("profile.db-wal is not a regular file"), std::string::npos) << r.out;
+  EXPECT_TRUE(Snapshot(data) == before);
+  EXPECT_TRUE(fs::is_directory(data / "profile.db-wal"));
+}
+
 TEST_F(CommandLineTest, APinlessOrBrokenLevelIsRefusedAndNotCountedAsAStart) {
   const fs::path assets = dir / "assets";
   fs::create_directories(assets / "levels" / "normal");

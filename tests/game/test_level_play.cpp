@@ -375,13 +375,13 @@ TEST(LevelFiles, BuiltObjectsCountAgainstTheObjectLimit) {
   auto level = [](int count, const std::string& piece) {
     const std::string one = R"({"name": "P", "builder": {"type": ")" + piece +
                             (piece == "Rope" ? R"(", "path": [[0, 0], [0, -3]], "segments": 200}})" : R"("}})");
-    std::string groups;
+    std::string text = R"({"format": 1, "root": {"name": "L", "children": [)";
     for (int g = 0; g * 1000 < count; ++g) {
-      std::string items;
-      for (int i = g * 1000; i < std::min(count, g * 1000 + 1000); ++i) items += (items.empty() ? "" : ",") + one;
-      groups += (groups.empty() ? "" : ",") + std::string(R"({"name": "G", "children": [)") + items + "]}";
+      text.append(g ? "," : "").append(R"({"name": "G", "children": [)");
+      for (int i = g * 1000; i < std::min(count, g * 1000 + 1000); ++i) text.append(i > g * 1000 ? "," : "").append(one);
+      text.append("]}");
     }
-    return R"({"format": 1, "root": {"name": "L", "children": [)" + groups + "]}}";
+    return text.append("]}}");
   };
   const struct {
     int count;
