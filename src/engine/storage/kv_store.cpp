@@ -434,7 +434,6 @@ KeyValueStore KeyValueStore::Open(const fs::path& file) {
     Db::Failure fail;
     store.db_ = Db::Open(file, store.values_, fail, false);
     if (store.db_) return store;
-    log::Error("settings store: cannot use {}: {}", file.string(), fail.why);
     store.problem_ = fail.why;
     if (fail.fault == Fault::Inaccessible) {
       // Sound but not writable (or not for us): show what it holds, change nothing.
@@ -444,12 +443,15 @@ KeyValueStore KeyValueStore::Open(const fs::path& file) {
       if (ro.fault == Fault::None) {
         store.values_ = std::move(values);
         store.readOnly_ = true;
-        log::Warn("settings store: {} opened read-only; progress will not be saved", file.string());
+        log::Warn("settings store: {} cannot be written ({}): read it as it is; progress will not be saved",
+                  file.string(), fail.why);
         return store;
       }
-      log::Error("settings store: cannot read {}: {}", file.string(), ro.why);
+      log::Error("settings store: cannot use {}: {}; cannot read it either: {}", file.string(), fail.why, ro.why);
       if (ro.fault != Fault::Unusable) break;
       fail.fault = Fault::Unusable;
+    } else {
+      log::Error("settings store: cannot use {}: {}", file.string(), fail.why);
     }
     if (fail.fault != Fault::Unusable || attempt > 0) break;
     fs::path moved = MoveAside(file);

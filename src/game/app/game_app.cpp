@@ -142,10 +142,7 @@ int RunGame(const GameOptions& o) {
   std::filesystem::path dataDir = ao.dataDir.empty() ? eng::DefaultDataDir("slate-fable") : std::filesystem::path(ao.dataDir);
   eng::KeyValueStore store = dataDir.empty() ? eng::KeyValueStore::InMemory()
                                              : eng::KeyValueStore::Open(eng::ProfileStoreFile(dataDir, "profile"));
-  if (store.IsReadOnly()) {
-    eng::log::Warn("the progress store {} cannot be written ({}): progress will not be saved", store.path().string(),
-                   store.OpenProblem());
-  } else if (!store.IsPersistent() && !store.path().empty() && std::filesystem::exists(store.path())) {
+  if (!store.IsPersistent() && !store.IsReadOnly() && !store.path().empty() && std::filesystem::exists(store.path())) {
     // A sound file we cannot read now (in use, unreadable) is kept; playing on would hide the
     // player's progress behind an empty one.
     eng::log::Error("cannot open the progress store {}: {}; it is left as it is", store.path().string(),

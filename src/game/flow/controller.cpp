@@ -129,6 +129,9 @@ void Controller::StartRun() {
   specialLevel = S().GetInt("ActiveSpecialLevel", 1) == 1;
   // Premium chapters whose waiting time ran out while the app was closed open now.
   SetUpPremiumChapter();
+  // The player sees their progress but must know that none of this run's will be kept.
+  if (S().IsReadOnly() && notiNoAdsAvail)
+    notiNoAdsAvail->SetUp("PROGRESS NOT SAVED", "SAVING IS BLOCKED\nNEW PROGRESS\nWILL NOT BE KEPT", {});
 }
 
 void Controller::OnDestroy() {
