@@ -383,12 +383,16 @@ void WinGamePanel::OnClickX2CoinButton() {
 }
 
 void WinGamePanel::OnX2Reward() {
-  S().SetInt("MultiplyTier", 3);
-  S().SetInt("SkipTime", 0);
+  const int extra = extraCoin * earnedCoin;
+  {
+    eng::KeyValueStore::Transaction reward(S());
+    S().SetInt("MultiplyTier", 3);
+    S().SetInt("SkipTime", 0);
+    PrefInfo::SetCoin(PrefInfo::GetCoin() + extra);
+    reward.Commit();
+  }
   SetInteractable(x2CoinButton, false);
   AnalyticsManager::LogEvent(extraCoin == 4 ? "endgame_reward_x5_done" : "endgame_reward_x2_done");
-  const int extra = extraCoin * earnedCoin;
-  PrefInfo::SetCoin(PrefInfo::GetCoin() + extra);
   SetText(coinTextTop, std::to_string(PrefInfo::GetCoin()));
   if (auto* gc = GameController::Instance) gc->totalCoin += extra - 15;
   auto* counter = TopCounter();
@@ -483,11 +487,13 @@ void WinGamePanel::GetFreePin() {
 void WinGamePanel::GrantFreePin() {
   SetInteractable(freePinBtn, false);
   auto& prefs = PrefInfo1::Get();
+  eng::KeyValueStore::Transaction grant(S());
   PrefInfo::SetLastUsePin(prefs.GetCurrentPin());
   prefs.SetPin(currentFreePin, true);
   prefs.SetCurrentPin(currentFreePin);
   PrefInfo::SetTrialPin(currentFreePin);
   PrefInfo::SetTrialTime(LevelOfPlay() + 10);
+  grant.Commit();
   if (auto* fx = EffectManager::Instance) fx->FireWorkTop();
   PlayFireWork();
   OnNextLevelButton();
