@@ -140,10 +140,16 @@ void LevelMap::NumberPins(std::vector<Pin*> v, float fromX, float fromY) const {
   for (size_t i = 0; i < v.size(); ++i) v[i]->SetText(static_cast<int>(i) + 1);
 }
 
+void LevelMap::RequirePins(size_t count) const {
+  // Won when every pin is down: with none the level could never end.
+  if (count == 0) throw LevelLoadError("level '" + gameObject()->name() + "' has no pins");
+}
+
 void LevelMap::Init() {
   if (isInit) return;
   InitTemplate(true);
   auto templatePins = TemplatePins();
+  RequirePins(templatePins.size());
   requirePin = static_cast<int>(templatePins.size());
   NumberPins(std::move(templatePins), -5, 10);
   isInit = true;

@@ -99,6 +99,8 @@ class LevelMap : public eng::Component, public ICleanable {
   void InitTemplate(bool countBalls);
   // The template's pins under "Static", in child order.
   std::vector<Pin*> TemplatePins() const;
+  // Throws LevelLoadError for a level won by its pins that has none.
+  void RequirePins(size_t count) const;
   // Numbers the template's pins nearest to `from` first, when the "PinNumber" setting is 1.
   void NumberPins(std::vector<Pin*> pinsInOrder, float fromX, float fromY) const;
   // A data mistake in this level's file: "levels/..json: Type.field: why".

@@ -75,6 +75,7 @@ void CoinLevelMap::Init() {
       break;
     }
   auto templatePins = TemplatePins();
+  RequirePins(templatePins.size());
   eng::log::Info("CHECK PIN !!! {}", templatePins.size());
   for (size_t i = 0; i < templatePins.size(); ++i) eng::log::Info("{} {}", i, templatePins[i]->gameObject()->name());
   requirePin = static_cast<int>(templatePins.size());
