@@ -50,7 +50,8 @@ class Text : public Graphic {
   mutable bool valid_ = false;
 };
 
-// The UI's text face (DejaVu Sans Bold), shared by every widget of the running engine.
+// The UI's text face (the rounded display face, DejaVu where it lacks a glyph), shared by
+// every widget of the running engine.
 Font& UiFont();
 // Measures through UiFont().
 TextMeasure UiMeasure();

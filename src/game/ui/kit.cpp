@@ -53,7 +53,7 @@ eng::Text* Label(GameObject* parent, const std::string& name, const std::string&
   t->fontSize = fontSize;
   t->color = color;
   t->outlineColor = pal::Ink;
-  t->outlineWidth = std::max(3.0f, fontSize * 0.09f);
+  t->outlineWidth = std::max(3.0f, fontSize * 0.07f);
   t->bestFit = true;
   t->minFontSize = fontSize * 0.5f;
   return t;
