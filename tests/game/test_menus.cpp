@@ -226,6 +226,68 @@ TEST_F(Menus, LevelButtonsShowFinishedCurrentAndLockedLevels) {
   }
 }
 
+TEST_F(Menus, ACardSaysWhatThePlayerDidAndShowsCountsOnlyWhereThereAreAny) {
+  Won(1, 3);
+  Won(2, 2);
+  PrefInfo1::Get().SaveStateLevel(3, GameMode::Normal, 1);
+  PrefInfo1::Get().SetCurrentLevel(3, GameMode::Normal);
+  store.SetString("UserPass2_0", "7/9");
+  Start();
+  OpenChapter(1);
+  struct Case {
+    int level;
+    const char* result;
+    bool skipMark, counts;
+  };
+  for (const Case& k : {Case{1, "PERFECT!", false, false}, Case{2, "WON 2/3", false, true}, Case{3, "SKIPPED", true, false},
+                        Case{4, "PLAY", false, false}, Case{5, "LOCKED", false, false}}) {
+    LevelButton* b = Slot(k.level - 1);
+    SCOPED_TRACE(k.level);
+    EXPECT_EQ(Text(b->resultText), k.result);
+    EXPECT_EQ(Shown(b->skippedMark.get()), k.skipMark);
+    EXPECT_EQ(Shown(b->countsPanel.get()), k.counts);
+    if (k.skipMark) {
+      for (auto& s : b->stars) EXPECT_FALSE(Shown(s.get())) << "a skip earns no stars to show";
+    }
+  }
+}
+
+TEST_F(Menus, ALockedLevelOrChapterShakesAndSaysWhy) {
+  Start();
+  OpenChapter(1);
+  auto* toast = LevelButtonManager::Instance->gameObject()->Find("Toast");
+  ASSERT_NE(toast, nullptr);
+  EXPECT_FALSE(Shown(toast));
+  auto* slot = Slot(2)->GetComponent<eng::RectTransform>();
+  const float rest = slot->anchoredPosition.x;
+  const std::string path = "Main/Pages/MenuLevel/Buttons/Level3/Face";
+  auto at = eng::InputScript::locateWidget(path);
+  ASSERT_TRUE(at);
+  eng::Input::Get().QueuePointer(eng::Input::PointerAction::Down, *at);
+  Frames(1);
+  eng::Input::Get().QueuePointer(eng::Input::PointerAction::Up, *at);
+  float moved = 0;
+  for (int i = 0; i < 30; ++i) {
+    Frames(1);
+    moved = std::max(moved, std::abs(slot->anchoredPosition.x - rest));
+  }
+  EXPECT_GT(moved, 5.0f);
+  EXPECT_TRUE(Shown(toast));
+  EXPECT_EQ(toast->Find("Text")->GetComponent<eng::Text>()->text, "FINISH LEVEL 1 FIRST");
+  Seconds(2.5f);
+  EXPECT_FLOAT_EQ(slot->anchoredPosition.x, rest);
+  EXPECT_FALSE(Shown(toast));
+  EXPECT_EQ(gc->selectedLevelData->level, 0);
+
+  c->OnClickButtonHome();
+  Frames(2);
+  OpenChapters();
+  Tap("Main/Pages/MenuChapter/ListChapter/Buttons/Chapter3/Card");
+  auto* chapterToast = MenuController::Instance->gameObject()->Find("Toast");
+  ASSERT_TRUE(Shown(chapterToast));
+  EXPECT_EQ(chapterToast->Find("Text")->GetComponent<eng::Text>()->text, "FINISH CHAPTER 2 FIRST");
+}
+
 TEST_F(Menus, LockedLevelsIgnoreTapsUntilTheTestSwitchIsOn) {
   Start();
   OpenChapter(1);

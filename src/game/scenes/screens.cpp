@@ -29,6 +29,7 @@ MessageController* MessageBox(GameObject* parent, const std::string& name) {
   auto* m = p.root->AddComponent<MessageController>();
   m->title = p.title;
   m->message = Label(p.card, "Message", "", {0, 90}, {740, 260}, 52);
+  m->message->tagScale = m->message->fontSize / kTaggedBodySize;
   GameObject* ok = ChunkyButton(p.card, "OkButton", "OK", {0, -170}, {420, 160}, pal::Go);
   ok->AddComponent<AnimatedButton>()->onActive = [m] { m->OnClickOk(); };
   GameObject* close = RoundButton(p.card, "CloseButton", "icon_close", {370, 300}, 110, pal::Coral);

@@ -329,7 +329,8 @@ WinGamePanel* BuildWinPanel(GameObject* canvas) {
   claimText->outlineColor = pal::Ink;
   claimText->outlineWidth = 3;
   claimText->bestFit = true;
-  claimText->minFontSize = 20;
+  claimText->minFontSize = kSmallestText;
+  claimText->tagScale = 1.4f;  // "(Try it NOW for FREE)" reads as large as "GET IT"
   w->claimText = claimText;
   OnPress(free, [] { if (WinGamePanel::Instance) WinGamePanel::Instance->GetFreePin(); });
   free->SetActive(false);

@@ -87,6 +87,15 @@ eng::Image* Bar(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size
   return img;
 }
 
+GameObject* Toast(GameObject* page) {
+  GameObject* t = Widget(page, "Toast", {0, -600}, {860, 120});
+  auto* img = Box(t, Color::Hex(0x2A2060), Color::Hex(0x1A1446), 56, false);
+  img->raycastTarget = false;
+  Label(t, "Text", "", {0, 2}, {800, 84}, 46);
+  t->SetActive(false);
+  return t;
+}
+
 namespace {
 
 // The home screen: the name, the play button, the chapters and the modes.
@@ -210,6 +219,7 @@ void BuildModes(GameObject* pages, Built& b) {
   RoundButton(page, "BackButton", "icon_back", {-420, 590}, 120, pal::Sky)->AddComponent<AnimatedButton>()->onActive = [] {
     if (auto* m = ChallengeButtonManager::Instance) m->ToHome();
   };
+  Toast(page);
   page->SetActive(false);
 }
 

@@ -108,6 +108,7 @@ void ModeButton::SetUp() {
 }
 
 void ModeButton::PlayNow() {
+  if (Gated()) Refuse(gameObject(), "");  // the message box says why
   if (auto* m = ChallengeButtonManager::Instance) m->ShowLevelList(static_cast<int>(mode));
 }
 
