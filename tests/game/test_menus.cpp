@@ -542,6 +542,27 @@ TEST_F(Menus, ModesOpenAfterTheNormalLevelsTheGateAsks) {
   }
 }
 
+TEST_F(Menus, TheBackKeyClosesTheModesLockMessageAndStaysOnTheModes) {
+  Start();
+  Tap("Main/Pages/Home/Mid/ModeButton");
+  ASSERT_EQ(c->current, screen::challengemenu);
+  Tap("Main/Pages/ModeMenu/HardMode");
+  ASSERT_TRUE(c->messagePanel->visible());
+  Back();
+  Frames(30);
+  EXPECT_FALSE(c->messagePanel->visible());
+  EXPECT_EQ(c->current, screen::challengemenu);
+  EXPECT_TRUE(ChallengeButtonManager::Instance->visible());
+  // A box that waits for its answer keeps it.
+  bool answered = false;
+  c->messagePanel->SetUp("ASK", "Sure?", [&answered] { answered = true; });
+  Frames(30);
+  Back();
+  Frames(30);
+  EXPECT_TRUE(c->messagePanel->visible());
+  EXPECT_FALSE(answered);
+}
+
 TEST_F(Menus, AModeFullyWonShowsComingSoon) {
   store.SetInt("CurrentLevel", 60);
   store.SetInt("CurrentLevelChallenge", 10);

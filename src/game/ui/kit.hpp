@@ -36,7 +36,7 @@ inline const Color White = Color(1, 1, 1, 1);
 // The smallest text a phone player reads comfortably: 14 px of a 540x960 screen.
 inline constexpr float kSmallestText = 28;
 // Messages that size their parts with <size=N> tags were written for a body text of this size.
-inline constexpr float kTaggedBodySize = 14;
+inline constexpr float kTaggedBodySize = 17;
 
 // A widget centred at `pos` from the anchor point of its parent (the parent's centre unless
 // `anchor` says otherwise; {0.5, 1} is the top edge).

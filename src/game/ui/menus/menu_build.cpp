@@ -187,9 +187,9 @@ void BuildModes(GameObject* pages, Built& b) {
     const char* icon;
     float y;
   };
-  for (const Card& c : {Card{GameMode::Challenge, "HARD MODE", "Stacked rounds, one ball, no mercy", pal::Coral, "icon_trophy", 260},
-                        Card{GameMode::Special, "STAR MODE", "Grab three stars in every round", pal::Sky, "star", -260}}) {
-    GameObject* card = Widget(page, c.mode == GameMode::Challenge ? "HardMode" : "StarMode", {0, c.y}, {900, 440});
+  for (const Card& c : {Card{GameMode::Challenge, "HARD MODE", "Stacked rounds, one ball, no mercy", pal::Coral, "icon_trophy", 230},
+                        Card{GameMode::Special, "STAR MODE", "Grab three stars in every round", pal::Sky, "star", -330}}) {
+    GameObject* card = Widget(page, c.mode == GameMode::Challenge ? "HardMode" : "StarMode", {0, c.y}, {900, 500});
     auto* img = Box(card, art_lift(c.face), c.face, 56);
     img->gloss = true;
     AddPressAnimator(card);
@@ -206,13 +206,22 @@ void BuildModes(GameObject* pages, Built& b) {
     ci->raycastTarget = false;
     crown->SetActive(false);
     btn->completeMark = crown;
+    // Locked: the name stays readable under a light veil; the lock and its condition take the
+    // place of the progress bar, which has nothing to show yet.
     GameObject* lock = Fill(card, "Locked", 8);
     auto* veil = lock->AddComponent<eng::Image>();
-    veil->color = Color(0.08f, 0.05f, 0.2f, 0.62f);
+    veil->color = Color(0.08f, 0.05f, 0.2f, 0.3f);
     veil->cornerRadius = 50;
     veil->raycastTarget = false;
-    Picture(lock, "Lock", "icon_lock", {-300, 40}, {150, 150});
-    Label(lock, "Text", "FINISH " + std::to_string(HardestLevelUnlock()) + " LEVELS\nTO PLAY", {90, 30}, {560, 200}, 60);
+    GameObject* strip = Widget(lock, "Strip", {0, -110}, {800, 120});
+    auto* si = strip->AddComponent<eng::Image>();
+    si->color = Color(0.07f, 0.04f, 0.18f, 0.92f);
+    si->cornerRadius = 60;
+    si->outlineColor = pal::Ink;
+    si->outlineWidth = 4;
+    si->raycastTarget = false;
+    Picture(strip, "Lock", "icon_lock", {-330, 2}, {84, 84});
+    Label(strip, "Text", "FINISH " + std::to_string(HardestLevelUnlock()) + " LEVELS TO PLAY", {50, 2}, {640, 90}, 50);
     btn->lockMark = lock;
     modes->buttons.emplace_back(btn);
   }
