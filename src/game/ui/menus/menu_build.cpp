@@ -105,23 +105,26 @@ void BuildHome(GameObject* pages, Built& b) {
   b.s.home = h;
   GameObject* top = Widget(home, "Top", {0, -300}, {1000, 300}, {0.5f, 1});
   h->top = top;
-  Label(top, "Title", "SLATE FABLE", {0, 50}, {1000, 190}, 150, pal::Gold);
-  Label(top, "Subtitle", "cut the rope, knock every pin", {0, -70}, {900, 70}, 44);
+  // The name sits under the top bar's gear and coins, never beside them.
+  Label(top, "Title", "SLATE FABLE", {0, 30}, {960, 170}, 144, pal::Gold);
+  Label(top, "Subtitle", "cut the rope, knock every pin", {0, -76}, {900, 64}, 44);
 
   GameObject* mid = Widget(home, "Mid", {0, -420}, {1080, 760});
   h->midPanel = mid;
   // Play and chapters keep their places under the home object (scripts tap them by path).
-  GameObject* play = ChunkyButton(home, "PlayButton", "LEVEL 1", {0, -190}, {680, 230}, pal::Go, "icon_play");
+  // Three rows spread over the lower half: play, then chapters and modes, then skins, all
+  // but play one size.
+  GameObject* play = ChunkyButton(home, "PlayButton", "LEVEL 1", {0, -230}, {700, 230}, pal::Go, "icon_play");
   play->AddComponent<ButtonPlayNow>();
   AddPulse(play);
   if (auto* label = play->Find("Label")) h->currentLevelText = label->GetComponent<eng::Text>();
-  GameObject* chapters = ChunkyButton(home, "ChapterButton", "CHAPTERS", {-255, -410}, {470, 170}, pal::Sky, "icon_menu");
+  GameObject* chapters = ChunkyButton(home, "ChapterButton", "CHAPTERS", {-255, -480}, {470, 170}, pal::Sky, "icon_menu");
   chapters->AddComponent<SelectChapter>();
-  GameObject* modes = ChunkyButton(mid, "ModeButton", "MODES", {255, 10}, {470, 170}, pal::Violet, "icon_trophy");
+  GameObject* modes = ChunkyButton(mid, "ModeButton", "MODES", {255, -60}, {470, 170}, pal::Violet, "icon_trophy");
   OnPress(modes, [] {
     if (auto* hc = HomeController::Instance) hc->OpenChallenge();
   });
-  GameObject* shop = ChunkyButton(mid, "ShopButton", "SKINS", {0, -190}, {420, 140}, pal::Gold, "ball");
+  GameObject* shop = ChunkyButton(mid, "ShopButton", "SKINS", {0, -290}, {470, 170}, pal::Gold, "ball");
   OnPress(shop, [] {
     if (auto* hc = HomeController::Instance) hc->OnClickShopBtn();
   });
