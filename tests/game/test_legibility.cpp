@@ -8,6 +8,7 @@
 #include "engine/time/time.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/assets.hpp"
 #include "game/feedback/message_controller.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/game_controller.hpp"
@@ -17,6 +18,7 @@
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/level_counts.hpp"
 #include "game/services/remote/analytics.hpp"
+#include "game/ui/ingame/panels.hpp"
 #include "game/ui/ingame/win_game_panel.hpp"
 
 using namespace game;
@@ -99,6 +101,31 @@ TEST_F(Legibility, EveryScreenOfTheMenusReadsAtPhoneSize) {
   Tap("Main/Pages/ModeMenu/HardMode");
   ASSERT_TRUE(Controller::Instance->messagePanel->visible());
   ExpectLegible("the modes' lock message");
+  Controller::Instance->messagePanel->OnClickClose();
+  Controller::Instance->OnClickButtonHome();
+  Frames(40);
+  Tap("Main/Pages/Home/Mid/ShopButton");
+  ASSERT_EQ(Controller::Instance->current, screen::shop);
+  ExpectLegible("skins");
+  Controller::Instance->OnClickButtonHome();
+  Frames(40);
+  Tap("Main/Top/TopUI/HomeTop/SettingButton");
+  ASSERT_EQ(Controller::Instance->current, screen::setting);
+  ExpectLegible("settings");
+}
+
+TEST_F(Legibility, TheHudAndTheGameOverPanelReadAtPhoneSize) {
+  eng::InputScript lose;
+  ASSERT_EQ(lose.LoadFile(AssetPath("levels/normal/002.lose.txt")), "");
+  lose.Attach(eng::Input::Get());
+  StartLevel(GameMode::Normal, 2);
+  Frames(30);
+  ExpectLegible("hud");
+  auto* over = GameOverPanel::Instance;
+  for (int i = 0; i < 900 && !over->visible(); ++i) Frames(1);
+  ASSERT_TRUE(over->visible());
+  Frames(60);
+  ExpectLegible("game over");
 }
 
 TEST_F(Legibility, TheLevelCompletePanelReadsAtPhoneSize) {
