@@ -20,7 +20,11 @@
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/level_counts.hpp"
 #include "game/services/remote/analytics.hpp"
+#include "engine/core/scene.hpp"
+#include "game/assets.hpp"
 #include "game/ui/ingame/game_ui.hpp"
+#include "game/ui/ingame/panels.hpp"
+#include "game/ui/ingame/win_game_panel.hpp"
 #include "game/ui/menus/menus.hpp"
 
 using namespace game;
@@ -616,6 +620,79 @@ TEST_F(Menus, TheSceneryRebuildsAfterACutAndNeverCountsForALevel) {
   EXPECT_EQ(map->currentPin, knocked);
   EXPECT_FALSE(gc->isWon);
   EXPECT_EQ(c->current, screen::home);
+}
+
+// ---------- legible at phone size ----------
+
+// Each visible line of text under 14 px at 540x960 (28 px of the 1080x1920 layout), after
+// best fit and size tags, as "path: size 'text'".
+std::vector<std::string> SmallLines() {
+  constexpr float kSmallest = 28;
+  std::vector<std::string> small;
+  for (eng::Text* t : eng::CurrentScene().FindObjectsOfType<eng::Text>()) {
+    if (!t->gameObject()->activeInHierarchy() || !t->enabled() || t->text.empty()) continue;
+    for (const eng::TextRun& run : t->Layout()) {
+      if (run.text.find_first_not_of(' ') == std::string::npos || run.size >= kSmallest) continue;
+      std::string path = t->gameObject()->name();
+      for (const eng::GameObject* at = t->gameObject()->parent(); at; at = at->parent()) path = at->name() + "/" + path;
+      small.push_back(path + ": " + std::to_string(static_cast<int>(run.size)) + " '" + run.text + "'");
+    }
+  }
+  return small;
+}
+void ExpectLegible(const char* screen) {
+  for (const std::string& line : SmallLines()) ADD_FAILURE() << screen << ": " << line;
+}
+
+TEST_F(Menus, EveryMenuScreenReadsAtPhoneSize) {
+  for (int level = 1; level <= 15; ++level) {
+    if (level == 3) PrefInfo1::Get().SaveStateLevel(3, GameMode::Normal, 1);
+    else Won(level, 1 + level % 3);
+  }
+  store.SetString("UserPass14_0", "12345/67890");
+  Start();
+  ExpectLegible("home");
+  OpenChapter(2);
+  ExpectLegible("chapters and a level list");
+  c->OnClickButtonHome();
+  Frames(2);
+  Tap("Main/Pages/Home/Mid/ModeButton");
+  ExpectLegible("modes");
+  Tap("Main/Pages/ModeMenu/HardMode");
+  ASSERT_TRUE(c->messagePanel->visible());
+  ExpectLegible("the modes' lock message");
+  c->messagePanel->OnClickClose();
+  c->OnClickButtonHome();
+  Frames(20);
+  Tap("Main/Pages/Home/Mid/ShopButton");
+  ASSERT_EQ(c->current, screen::shop);
+  ExpectLegible("skins");
+  c->OnClickButtonHome();
+  Frames(20);
+  Tap("Main/Top/TopUI/HomeTop/SettingButton");
+  ASSERT_EQ(c->current, screen::setting);
+  ExpectLegible("settings");
+}
+
+TEST_F(Menus, EveryInGameScreenReadsAtPhoneSize) {
+  Start();
+  eng::InputScript lose;
+  ASSERT_EQ(lose.LoadFile(AssetPath("levels/normal/002.lose.txt")), "");
+  lose.Attach(eng::Input::Get());
+  StartLevel(GameMode::Normal, 2);
+  Frames(30);
+  ExpectLegible("hud");
+  auto* over = GameOverPanel::Instance;
+  for (int i = 0; i < 900 && !over->visible(); ++i) Frames(1);
+  ASSERT_TRUE(over->visible());
+  Frames(60);
+  ExpectLegible("game over");
+  over->gameObject()->SetActive(false);
+  gc->star = 2;
+  gc->DisplayWinGame();
+  Frames(300);
+  ASSERT_TRUE(WinGamePanel::Instance->visible());
+  ExpectLegible("level complete");
 }
 
 }  // namespace
