@@ -101,7 +101,7 @@ void DrawGiftBox(Canvas& c, const ArtParams& p) {
   const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
   const Canvas::Outline edge{r * 0.08f, kInk};
-  SoftCircleShadow(c, {0, -r * 0.78f}, r * 0.7f, r * 0.1f, 0.3f);
+  c.FillEllipse({0, -r * 0.86f}, {r * 0.78f, r * 0.1f}, Paint(Color(0, 0, 0, 0.25f)).Feather(r * 0.08f));
   c.FillRoundRect({-r * 0.72f, -r * 0.82f}, {r * 1.44f, r * 1.0f}, r * 0.1f,
                   Paint::Vertical(r * 0.2f, -r * 0.8f, Tinted(Color::Hex(0xFF7B9C), p), Tinted(Color::Hex(0xD9456B), p)), edge);
   c.FillRoundRect({-r * 0.84f, r * 0.14f}, {r * 1.68f, r * 0.32f}, r * 0.08f,

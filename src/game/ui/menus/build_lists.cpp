@@ -155,7 +155,7 @@ void BuildLevelSlot(GameObject* content, int k, LevelButtonManager* mgr) {
     (caption[0] == 'W' ? btn->winnerText2 : btn->playingText2) = t;
   }
   counts->SetActive(false);
-  GameObject* lock = Widget(face, "Lock", {0, 18}, {150, 150});
+  GameObject* lock = Widget(face, "Lock", {0, 36}, {110, 110});
   auto* li = lock->AddComponent<eng::Image>();
   li->sprite = "icon_lock";
   li->raycastTarget = false;
