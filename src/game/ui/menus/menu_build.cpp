@@ -128,6 +128,11 @@ void BuildHome(GameObject* pages, Built& b) {
   OnPress(shop, [] {
     if (auto* hc = HomeController::Instance) hc->OnClickShopBtn();
   });
+  // Neighbours speak in one voice: the longest label's fitted size serves all three.
+  float common = 1000;
+  for (GameObject* b : {chapters, modes, shop})
+    if (auto* t = b->Find("Label")->GetComponent<eng::Text>()) common = std::min(common, t->fontSize * t->CachedLayout().scale);
+  for (GameObject* b : {chapters, modes, shop}) b->Find("Label")->GetComponent<eng::Text>()->fontSize = common;
   GameObject* back = RoundButton(home, "HomeButton", "icon_home", {-420, -260}, 130, pal::Sky);
   if (auto* r = back->GetComponent<eng::RectTransform>()) r->anchorMin = r->anchorMax = {0.5f, 1};
   back->AddComponent<Home>();
