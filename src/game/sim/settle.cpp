@@ -11,7 +11,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/physics/point_effector_2d.hpp"
+#include "engine/physics/effector_2d.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
@@ -210,7 +210,7 @@ bool PinsOutOfReach() {
   eng::GameObject* level = gc->levelMap->content.get();
   // Forces that act without contact could wake a sleeping body.
   for (auto* root : eng::Runtime::Get().scene.roots())
-    for (auto* e : root->GetComponentsInChildren<eng::PointEffector2D>(false))
+    for (auto* e : root->GetComponentsInChildren<eng::Effector2D>(false))
       if (e->isActiveAndEnabled()) return false;
   b2World& w = eng::PhysicsWorld::Get().world();
 
