@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// Registers every gadget component type with the registry.
+void RegisterGadgetTypes();
+
+}  // namespace game
