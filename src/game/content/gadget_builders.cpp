@@ -75,7 +75,7 @@ std::string BuildCannon(const Json& p, GameObject& target, BuildContext& ctx) {
   Look(*base, "cannon_base", {1.3f, 0.8f}, kFrontOrder + 1);
   GameObject* barrel = Child(ctx, target, "Barrel", {0, 0}, err);
   if (!barrel) return err;
-  Look(*barrel, "cannon_barrel", {0.95f, 1.6f}, kFrontOrder);
+  Look(*barrel, "cannon_barrel", {1.15f, 1.8f}, kFrontOrder);
   auto* mouth = barrel->AddComponent<eng::CircleCollider2D>();
   mouth->isTrigger = true;
   mouth->radius = 0.45f;
@@ -139,8 +139,8 @@ std::string BuildPortal(const Json& p, GameObject& target, BuildContext& ctx) {
   std::string err;
   auto* zone = target.AddComponent<eng::CircleCollider2D>();
   zone->isTrigger = true;
-  zone->radius = 0.5f;
-  Look(target, hue == "orange" ? "portal_orange" : "portal_violet", {1.4f, 1.4f}, kBackOrder);
+  zone->radius = 0.55f;
+  Look(target, hue == "orange" ? "portal_orange" : "portal_violet", {2.0f, 2.0f}, kBackOrder);
   GameObject* mouth = Child(ctx, target, "Mouth", {0, 0}, err);
   if (!mouth) return err;
   auto* portal = Ensure<TeleportPortal>(target);
