@@ -236,15 +236,29 @@ std::string BuildDoor(const Json& p, GameObject& target, BuildContext& ctx) {
   return {};
 }
 
-// A metal platform moved by one of the movers the file names.
+// A metal platform moved by one of the movers the file names; a lip at one end lets it push a
+// ball along instead of rolling away under it.
 std::string BuildPlatform(const Json& p, GameObject& target, BuildContext& ctx) {
-  if (auto e = BuildContext::CheckKeys(p, {"size"}); !e.empty()) return e;
+  if (auto e = BuildContext::CheckKeys(p, {"size", "lip"}); !e.empty()) return e;
   Vec2 size{2, 0.3f};
   if (auto e = ReadVec2(p, "size", {0.2f, 0.1f}, {12, 4}, size); !e.empty()) return e;
+  std::string lip = "none";
+  if (p.contains("lip")) {
+    if (!p["lip"].is_string() || (p["lip"] != "none" && p["lip"] != "left" && p["lip"] != "right"))
+      return "lip: none, left or right";
+    lip = p["lip"].get<std::string>();
+  }
   if (!target.GetComponent<eng::Rigidbody2D>()) KinematicBody(target);
   target.AddComponent<eng::BoxCollider2D>()->size = size;
   Look(target, "metal_platform", size + Vec2{0.06f, 0.06f}, kFrontOrder);
-  (void)ctx;
+  if (lip != "none") {
+    std::string err;
+    float side = lip == "left" ? -1.0f : 1.0f;
+    GameObject* l = Child(ctx, target, "Lip", {side * (size.x * 0.5f - 0.1f), size.y * 0.5f + 0.25f}, err);
+    if (!l) return err;
+    l->AddComponent<eng::BoxCollider2D>()->size = {0.2f, 0.5f};
+    Look(*l, "metal_platform", {0.26f, 0.56f}, kFrontOrder);
+  }
   return {};
 }
 

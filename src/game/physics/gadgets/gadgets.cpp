@@ -29,6 +29,17 @@ bool GadgetsBusy(const eng::GameObject& level) {
     if (p->busy()) return true;
   for (auto* b : level.GetComponentsInChildren<RemoteButton>(false))
     if (b->busy()) return true;
+  // Movers never rest: their bodies read as still between steps, but they will come round.
+  for (auto* m : level.GetComponentsInChildren<MoveablePlatform>(false))
+    if (m->canMove) return true;
+  for (auto* m : level.GetComponentsInChildren<TouchMove>(false))
+    if (m->canMove) return true;
+  if (!level.GetComponentsInChildren<RotateMySelf>(false).empty() ||
+      !level.GetComponentsInChildren<RotateAroundObj>(false).empty() ||
+      !level.GetComponentsInChildren<RotateLimitAngle>(false).empty() ||
+      !level.GetComponentsInChildren<BalancingMovement>(false).empty() ||
+      !level.GetComponentsInChildren<MoveTrackingPoint>(false).empty())
+    return true;
   return false;
 }
 
