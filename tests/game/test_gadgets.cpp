@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/prefab.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/storage/kv_store.hpp"
 #include "game/physics/gadgets/launchers.hpp"
 #include "game/physics/gadgets/movers.hpp"
 #include "game/physics/gadgets/pads.hpp"
@@ -16,36 +14,17 @@
 #include "game/physics/gadgets/switches.hpp"
 #include "game/physics/rope.hpp"
 #include "game/physics/slice_controller.hpp"
-#include "game/progress/prefs.hpp"
-#include "game/scenes/main_scene.hpp"
-#include "game/ui/menus/home_controller.hpp"
+#include "playground.hpp"
 
 using namespace game;
 using eng::Vec2;
 
 namespace {
 
-struct Gadgets : ::testing::Test {
-  eng::KeyValueStore store;
-  std::unique_ptr<eng::Runtime> rt;
-  void SetUp() override {
-    SetPrefs(&store);
-    rt = std::make_unique<eng::Runtime>();
-    SetUpMainScene(*rt);
-    if (auto* home = HomeController::Instance) home->Hide();
-  }
-  void TearDown() override {
-    rt.reset();
-    SetPrefs(nullptr);
-  }
+// Pieces of a level loaded under one root, and input played from the next frame on.
+struct Gadgets : Playground {
   eng::GameObject* Load(const std::string& children) {
-    auto r = eng::LoadPrefab(R"({"format":1,"root":{"name":"W","children":[)" + children + "]}}", "inline.json",
-                             nullptr, rt->scene);
-    EXPECT_TRUE(r.root) << r.error;
-    return r.root;
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) rt->Frame(1.0f / 60);
+    return Playground::Load(R"({"format":1,"root":{"name":"W","children":[)" + children + "]}}");
   }
   void Play(const std::string& text, int frames) {
     eng::InputScript s;

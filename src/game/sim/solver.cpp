@@ -233,6 +233,17 @@ std::string SolveReport::Line(const std::string& name) const {
 
 namespace {
 
+// One action is searched finely in time. Two: the first every 10 frames, the second every
+// 5 frames after it (a catch or a swing often leaves a window of a few frames). Three or
+// more: a coarse grid.
+void TimingGrid(int k, std::vector<int>& firstFrames, std::vector<int>& gaps) {
+  for (int f = 15; f <= 240; f += (k == 1 ? 5 : (k == 2 ? 10 : 30))) firstFrames.push_back(f);
+  if (k == 2)
+    for (int g = 10; g <= 150; g += 5) gaps.push_back(g);
+  else
+    gaps = {10, 25, 45, 70, 100, 140};
+}
+
 // Plans for levels with gadgets a finger works: ordered choices of k distinct ropes and
 // pads, each with its variants (a rope's segment, where a pad is dragged to, how long a spin
 // pad is held), the first at a grid of frames and each next one after the one before it ends.
@@ -256,11 +267,7 @@ std::vector<Plan> EnumerateWithGadgets(const std::vector<int>& segs, const Level
     actors.push_back(v);
   }
   std::vector<int> firstFrames, gaps;
-  for (int f = 15; f <= 240; f += (k == 1 ? 5 : (k == 2 ? 10 : 30))) firstFrames.push_back(f);
-  if (k == 2)
-    for (int g = 10; g <= 150; g += 5) gaps.push_back(g);
-  else
-    gaps = {10, 25, 45, 70, 100, 140};
+  TimingGrid(k, firstFrames, gaps);
   std::vector<Plan> out;
   std::vector<PlannedCut> cur;
   std::vector<bool> used(actors.size(), false);
@@ -305,15 +312,9 @@ std::vector<Plan> EnumerateWithGadgets(const std::vector<int>& segs, const Level
 }
 
 std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
-  // One cut is searched finely in time. Two cuts: the first every 10 frames, the second every
-  // 5 frames after it (a catch or a swing often leaves a window of a few frames), both at
-  // the middle of their ropes. Three or more: a coarse grid.
+  // Several cuts aim at the middle of their ropes.
   std::vector<int> firstFrames, gaps;
-  for (int f = 15; f <= 240; f += (k == 1 ? 5 : (k == 2 ? 10 : 30))) firstFrames.push_back(f);
-  if (k == 2)
-    for (int g = 10; g <= 150; g += 5) gaps.push_back(g);
-  else
-    gaps = {10, 25, 45, 70, 100, 140};
+  TimingGrid(k, firstFrames, gaps);
   const int G = static_cast<int>(gaps.size());
   std::vector<Plan> out;
   int R = static_cast<int>(segs.size());
