@@ -274,6 +274,22 @@ std::vector<Recipe> Effects() {
     Mix(b, Decayed(Filtered(Noise(1.0, 572), Pass::Low, 250), 0.02, 0.25), 0.4);
     return b;
   }));
+  r.push_back(Effect("cannon_charge", 0.4, [] {  // a ball drops into the barrel: a hollow clonk and a rising hum
+    Buffer b = Decayed(Osc(Wave::Sine, 0.5, Glide(180, 120, 0.08)), 0.002, 0.08);
+    Mix(b, Click(900, 0.006, 575, 0.7), 0.5);
+    Buffer hum = Osc(Wave::Triangle, 0.4, Glide(140, 420, 0.35));
+    LowPass(hum, 1800);
+    Adsr(hum, 0.05, 0.1, 0.6, 0.1);
+    Mix(b, hum, 0.35, 0.05);
+    return b;
+  }));
+  r.push_back(Effect("gear", 0.3, [] {  // a ratchet: three quick ticks
+    Buffer b;
+    for (int i = 0; i < 3; ++i) Mix(b, Click(2600 - 300 * i, 0.004, 577 + i, 0.8), 0.6, 0.045 * i);
+    Mix(b, Decayed(Osc(Wave::Square, 0.15, 320), 0.001, 0.02), 0.15);
+    LowPass(b, 6000);
+    return b;
+  }));
   r.push_back(EffectStereo("glass_break", 0.4, [] { return GlassBreak(581); }));
   r.push_back(Effect("laser", 0.35, [] {
     Buffer b = Osc(Wave::Square, 0.3, Glide(1800, 220, 0.26));

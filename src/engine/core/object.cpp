@@ -319,7 +319,9 @@ void GameObject::ComponentsBecameInactive() {
       c->enabledCalled_ = false;
       c->OnDisable();
     }
+    // Delayed calls stop with routines: a hidden object must not act later.
     rt.scheduler.StopOwnedBy(c.get());
+    rt.scheduler.CancelDelayedCalls(c.get());
   }
 }
 
