@@ -18,6 +18,7 @@
 #include "game/level/mode_maps.hpp"
 #include "game/physics/gadgets/star.hpp"
 #include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/gadgets.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
 #include "game/physics/slice_controller.hpp"
@@ -48,6 +49,7 @@ void RegisterGameTypes() {
   RegisterFlowTypes();
   RegisterInGameTypes();
   RegisterMenuTypes();
+  RegisterGadgetTypes();
   for (const eng::ComponentType* t :
        {&LevelMap::Type(), &TimeLevelMap::Type(), &LimitLevelMap::Type(), &CoinLevelMap::Type(),
         &HardChallengeLevelMap::Type(), &SpecialLevelMap::Type(), &Star::Type(), &LevelGenerator::Type(), &GameController::Type(), &DataLoader::Type(),
