@@ -525,7 +525,7 @@ TEST(Physics, RaycastSortsCapsSeesTriggersAndRespectsLayers) {
   std::vector<Collider2D*> boxes;
   s.Build([&] {
     for (int i = 1; i <= 12; ++i) {
-      auto* go = s.Obj("B" + std::to_string(i), {static_cast<float>(i), 0});
+      auto* go = s.Obj(std::string("B").append(std::to_string(i)), {static_cast<float>(i), 0});
       auto* c = Sim::Box(go, {0.5f, 0.5f});
       if (i == 3) c->isTrigger = true;
       if (i == 5) go->SetLayer(8);
