@@ -187,14 +187,6 @@ void MoveablePlatform::FixedUpdate() {
   }
 }
 
-void MoveablePlatform::PathBounds(Vec2& lo, Vec2& hi) const {
-  lo = hi = rb ? rb->position() : transform()->position().xy();
-  for (const Vec3& p : wayPoints) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-  }
-}
-
 // ---------------- touch-started path platform ----------------
 
 const eng::ComponentType& TouchMove::Type() {
@@ -254,9 +246,6 @@ void TouchMove::FixedUpdate() {
   }
 }
 
-}  // namespace game
-
-namespace game {
 
 // ---------------- conveyor ----------------
 

@@ -83,8 +83,6 @@ class MoveablePlatform : public eng::Component {
   void Awake() override;
   void FixedUpdate() override;
   void Active();
-  // A box every point of the platform's path lies in (its own extent not included).
-  void PathBounds(eng::Vec2& lo, eng::Vec2& hi) const;
 };
 
 // A platform that starts round a closed path when a ball first touches it and stops, for
