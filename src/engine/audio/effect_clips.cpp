@@ -37,9 +37,17 @@ Buffer Swish(double seconds, double fromHz, double toHz, uint64_t seed) {
   return b;
 }
 
+// Dense and even: the answer to the player's finger has to carry over the music, whose
+// average it tops while its peak stays under the music's.
+void Punch(Buffer& b, double drive) {
+  Normalize(b, 1.0);
+  Saturate(b, drive);
+}
+
 Buffer Slice(double seconds, double fromHz, double toHz, uint64_t seed) {
   Buffer b = Swish(seconds, fromHz, toHz, seed);
   Mix(b, Snap(seed + 1), 0.9, seconds * 0.75);
+  Punch(b, 4);
   return b;
 }
 
@@ -184,15 +192,16 @@ std::vector<Recipe> Effects() {
   }));
   r.push_back(Effect("slice_ready_1", 0.32, [] { return BladeRing(1650, 401); }));
   r.push_back(Effect("slice_ready_2", 0.32, [] { return BladeRing(1960, 402); }));
-  r.push_back(Effect("slice_1", 0.45, [] { return Slice(0.22, 700, 3500, 411); }));
-  r.push_back(Effect("slice_2", 0.45, [] { return Slice(0.16, 900, 3000, 412); }));
-  r.push_back(Effect("slice_3", 0.45, [] { return Slice(0.28, 500, 4200, 413); }));
-  r.push_back(Effect("rope_cut", 0.5, [] {
+  r.push_back(Effect("slice_1", kEffectPeakMax, [] { return Slice(0.22, 700, 3500, 411); }));
+  r.push_back(Effect("slice_2", kEffectPeakMax, [] { return Slice(0.16, 900, 3000, 412); }));
+  r.push_back(Effect("slice_3", kEffectPeakMax, [] { return Slice(0.28, 500, 4200, 413); }));
+  r.push_back(Effect("rope_cut", kEffectPeakMax, [] {
     Buffer b = Snap(421);
-    Mix(b, Filtered(Pluck(165, 0.5, 0.35, 422), Pass::Low, 2200), 1.2, 0.005);
+    Mix(b, Filtered(Pluck(165, 0.22, 0.1, 422), Pass::Low, 2200), 2.0, 0.005);
     Buffer whip = Noise(0.18, 423);
     Filter(whip, Pass::Band, Glide(2800, 500, 0.15), 1.2);
-    Mix(b, Decayed(whip, 0.002, 0.05), 0.5);
+    Mix(b, Decayed(whip, 0.002, 0.08), 1.0);
+    Punch(b, 8);
     return b;
   }));
   r.push_back(Effect("coin", 0.4, [] {
