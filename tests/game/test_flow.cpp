@@ -51,6 +51,11 @@ struct Flow : ::testing::Test {
   void TearDown() override {
     rt.reset();
     SetPrefs(nullptr);
+    SetLevelShippedCheck(nullptr);
+  }
+  // Every level counts as shipped: for the flow around levels that have no file yet.
+  static void AllShipped() {
+    SetLevelShippedCheck([](GameMode, int) { return true; });
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) rt->Frame(eng::Time::kHeadlessFrame);
@@ -101,6 +106,7 @@ TEST_F(Flow, WhatFollowsAWonLevel) {
       {"and stays on the last one", -1, 402, GameMode::Coin, 27, GameMode::Normal, 402},
       {"challenge goes on in place", -1, 3, GameMode::Challenge, 3, GameMode::Challenge, 4},
   };
+  AllShipped();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     store.DeleteAll();
@@ -157,6 +163,7 @@ TEST_F(Flow, ComingSoonAfterTheLastLevelOfAMode) {
 }
 
 TEST_F(Flow, ReplayingPicksANewRandomLevelFromThirty) {
+  AllShipped();
   Start();
   // Every normal level plays the first level's file, so each random pick really starts.
   eng::GameObject* holder = LevelGenerator::Instance->mapholder[0].get();

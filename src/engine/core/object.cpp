@@ -375,7 +375,11 @@ int NameToLayer(std::string_view name) {
     if (!n[static_cast<size_t>(i)].empty() && n[static_cast<size_t>(i)] == name) return i;
   return -1;
 }
-std::string_view LayerToName(int l) { return (l >= 0 && l < 32) ? Names()[static_cast<size_t>(l)] : ""; }
+std::string_view LayerToName(int l) {
+  // Two returns: one conditional expression would make a temporary string of the name.
+  if (l < 0 || l >= 32) return {};
+  return Names()[static_cast<size_t>(l)];
+}
 void Define(int l, std::string name) {
   if (l >= 0 && l < 32) Names()[static_cast<size_t>(l)] = std::move(name);
 }

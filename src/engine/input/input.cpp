@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/core/trace.hpp"
 
 namespace eng {
 
@@ -241,15 +242,20 @@ void InputScript::Feed(Input& in, uint64_t frame) {
       case 7: in.QueuePointer(Input::PointerAction::Up, toScreen(t.p)); break;
       case 8: {
         std::optional<Vec2> p = locateWidget ? locateWidget(t.path) : std::nullopt;
+        tapMissed_ = !p;
         if (!p) {
-          log::Warn("input script: no widget at '{}'", t.path);
+          ++errors_;
+          log::Error("input script: frame {}: tap on '{}' found no active widget there", frame, t.path);
+          Trace::Event("script_error", [&] { return Json{{"verb", "tap"}, {"path", t.path}}; });
           break;
         }
         lastTap_ = *p;
         in.QueuePointer(Input::PointerAction::Down, *p);
         break;
       }
-      case 9: in.QueuePointer(Input::PointerAction::Up, lastTap_); break;
+      case 9:
+        if (!tapMissed_) in.QueuePointer(Input::PointerAction::Up, lastTap_);
+        break;
     }
   }
 }

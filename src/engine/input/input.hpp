@@ -95,6 +95,9 @@ class InputScript {
 
   // Installs itself on the Input subsystem; events are fed frame by frame.
   void Attach(Input& input);
+  // Events that could not be played as written (a tap on a missing or inactive widget),
+  // each logged as an error naming its path.
+  int errors() const { return errors_; }
 
  private:
   void Feed(Input& in, uint64_t frame);
@@ -110,6 +113,8 @@ class InputScript {
   std::vector<Timed> timed_;
   size_t next_ = 0;
   Vec2 lastTap_{};
+  bool tapMissed_ = false;
+  int errors_ = 0;
 };
 
 }  // namespace eng

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/core/trace.hpp"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -422,6 +423,11 @@ bool KeyValueStore::Set(std::string_view key, Value value) {
   }
   // Cache follows the file: only a committed write changes what reads return.
   if (db_ && !db_->Write(key, value)) return false;
+  Trace::Event("store", [&] {
+    Json v;
+    std::visit([&v](const auto& x) { v = x; }, value);
+    return Json{{"key", key}, {"value", std::move(v)}};
+  });
   if (it != values_.end())
     it->second = std::move(value);
   else
@@ -431,7 +437,10 @@ bool KeyValueStore::Set(std::string_view key, Value value) {
 
 bool KeyValueStore::DeleteKey(std::string_view key) {
   if (db_ && !db_->Erase(key)) return false;
-  if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+  if (auto it = values_.find(key); it != values_.end()) {
+    values_.erase(it);
+    Trace::Event("store", [&] { return Json{{"key", key}, {"deleted", true}}; });
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/audio/sdl_mixer_backend.hpp"
 #include "engine/content/prefab.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/trace.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/sdl_window_platform.hpp"
@@ -18,7 +19,9 @@
 #include "engine/ui/ui_system.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "game/assets.hpp"
+#include "game/flow/controller.hpp"
 #include "game/flow/game_loader.hpp"
+#include "game/flow/trace_watch.hpp"
 #include "game/content/game_types.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/progress/prefs.hpp"
@@ -83,6 +86,8 @@ int RunGame(const GameOptions& o) {
     return 2;
   }
   if (!o.assetDir.empty()) SetAssetDir(o.assetDir);
+  if (!o.traceFile.empty() && !eng::Trace::Open(o.traceFile)) return 2;
+  Controller::developer = o.developer;
 
   eng::App app(ao);
 
@@ -139,7 +144,11 @@ int RunGame(const GameOptions& o) {
 
   if (!o.level.empty()) StartLevel(static_cast<GameMode>(levelMode), levelNumber);
 
+  // Before each frame the trace hears what the last one changed.
+  TraceWatch watch;
+  app.onFrame = [&watch](uint64_t) { watch.Poll(); };
   int code = app.Run([&] {
+    watch.Poll();
     if (!ao.dumpState.empty()) {
       std::ofstream out(ao.dumpState, std::ios::binary);
       out << DumpState(rt).dump(1) << '\n';
@@ -149,6 +158,11 @@ int RunGame(const GameOptions& o) {
   store.Flush();
   SetPrefs(nullptr);
   eng::Audio::Install(nullptr);
+  eng::Trace::Close();
+  if (o.strictScript && script.errors() > 0 && code == 0) {
+    eng::log::Error("--strict-script: {} scripted event(s) could not be played", script.errors());
+    return 3;
+  }
   return code;
 }
 

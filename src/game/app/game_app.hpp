@@ -12,6 +12,9 @@ struct GameOptions {
   std::string assetDir;
   std::string windowSize;  // "540x960"
   std::string captureDir;
+  std::string traceFile;    // one JSON line per event of the run
+  bool developer = false;   // the test switch and the developer keys
+  bool strictScript = false;  // a script event that cannot be played fails the run
   bool quiet = false;
 };
 

@@ -8,4 +8,10 @@ void BackGroundManager::Set(int level, GameMode mode) {
   g_style = mode == GameMode::Normal ? ((level - 1) / 12) % 8 : 8 + static_cast<int>(mode);
 }
 int BackGroundManager::currentChapterStyle() { return g_style; }
+std::string BackGroundManager::BackGroundSprite(int n) {
+  return "background_" + std::to_string(((n - 1) % kBackGroundSprites + kBackGroundSprites) % kBackGroundSprites);
+}
+std::string BackGroundManager::SpecialSprite(int n) {
+  return "background_" + std::to_string(kBackGroundSprites + ((n - 1) % kSpecialSprites + kSpecialSprites) % kSpecialSprites);
+}
 }  // namespace game

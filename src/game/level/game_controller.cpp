@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/trace.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
@@ -14,6 +15,7 @@
 #include "game/feedback/background_manager.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/server.hpp"
+#include "game/ui/ingame/map_views.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
@@ -60,6 +62,7 @@ void GameController::SetUp(LevelDataPtr levelData) {
   panelTime = -1;
   outcomeTime = -1;
   setUpFailed = false;
+  eng::Trace::Event("level_start", [&] { return eng::Json{{"mode", ModeName(levelData->mode)}, {"level", currentLevel}}; });
   try {
     levelHolder->SetUp(this, levelData);
   } catch (const std::exception& e) {
@@ -67,6 +70,7 @@ void GameController::SetUp(LevelDataPtr levelData) {
     eng::log::Error("level {} {} cannot be set up: {}", ModeName(levelData->mode), levelData->level, e.what());
     setUpFailed = true;
     outcome = "failed";
+    TraceOutcome();
     if (Controller::Instance) Controller::Instance->GameToLevel();
     return;
   }
@@ -99,11 +103,20 @@ void GameController::OnFinished(LevelMap*, int totalStar, bool) {
   WinGame(totalStar);
 }
 
+void GameController::TraceOutcome() const {
+  eng::Trace::Event("level_end", [&] {
+    return eng::Json{{"mode", ModeName(selectedLevelData->mode)}, {"level", currentLevel}, {"outcome", outcome}, {"stars", star}};
+  });
+}
+
 void GameController::WinGame(int totalStar) {
   star = totalStar;
   isClicked = false;
   outcome = "won";
   outcomeTime = eng::Time::time();
+  TraceOutcome();
+  // Stored now: leaving during the celebration only cuts the celebration short.
+  StoreWin();
   StartCoroutine(WinSequence());
 }
 
@@ -112,6 +125,7 @@ void GameController::GameOver() {
   isWon = true;
   outcome = "lost";
   outcomeTime = eng::Time::time();
+  TraceOutcome();
   StartCoroutine(GameOverSequence());
 }
 
@@ -147,9 +161,27 @@ eng::Routine GameController::GameOverSequence() {
   }
 }
 
-void GameController::DisplayWinGame() {
+void GameController::StoreStars() {
+  const GameMode mode = selectedLevelData->mode;
+  auto& prefs = PrefInfo1::Get();
+  // Five coins a star above the level's best (a coin level pays what was collected), so they
+  // are counted before the stars land.
+  int coins = 0;
+  if (mode == GameMode::Coin) {
+    auto* map = dynamic_cast<ICoinMap*>(levelMap.get());
+    coins = map && wonCoins == 0 ? std::max(0, map->Coin()) : 0;
+  } else {
+    coins = std::max(0, 5 * (star - prefs.GetStar(currentLevel, mode)));
+  }
+  if (coins > 0) PrefInfo::SetCoin(PrefInfo::GetCoin() + coins);
+  wonCoins += coins;
+  prefs.SetStarOfLevel(currentLevel, star, mode);
+}
+
+void GameController::StoreWin() {
   GameMode mode = selectedLevelData->mode;
   auto& prefs = PrefInfo1::Get();
+  wonCoins = 0;
   prefs.SaveStateLevel(currentLevel, mode, 2);
   auto& kv = Prefs();
   if (mode == GameMode::Normal) kv.SetFloat("PinProgress", kv.GetFloat("PinProgress", 0) + 0.1f);
@@ -164,8 +196,12 @@ void GameController::DisplayWinGame() {
     int pinsOfLevel = levelHolder && levelHolder->selectedLevelMap ? levelHolder->selectedLevelMap->requirePin : 0;
     kv.SetInt(key, kv.GetInt(key, 0) + pinsOfLevel);
   }
-  MasterControl::ShowInterstitialAd(false);
   prefs.SetCurrentLevel(currentLevel, mode);
+  StoreStars();
+}
+
+void GameController::DisplayWinGame() {
+  MasterControl::ShowInterstitialAd(false);
   panelTime = eng::Time::time();
   if (auto* panel = WinGamePanel::Instance) {
     panel->gameObject()->SetActive(true);

@@ -1,6 +1,8 @@
 #include "game/level/level_map.hpp"
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 
 #include "engine/content/prefab.hpp"
 #include "engine/core/log.hpp"
@@ -39,6 +41,28 @@ std::string LevelFilePath(GameMode mode, int level) {
   std::snprintf(buf, sizeof buf, "levels/%s/%03d.json", dirs[static_cast<int>(mode)], level);
   return buf;
 }
+
+namespace {
+std::function<bool(GameMode, int)>& ShippedCheck() {
+  static std::function<bool(GameMode, int)> f;
+  return f;
+}
+}  // namespace
+
+bool LevelIsShipped(GameMode mode, int level) {
+  if (level < 1 || level > Controller::GetTotalLevel(mode)) return false;
+  if (auto& f = ShippedCheck()) return f(mode, level);
+  // By path: tools may point the assets folder elsewhere.
+  static std::map<std::string, bool, std::less<>> known;
+  const std::string path = AssetPath(LevelFilePath(mode, level));
+  if (auto it = known.find(path); it != known.end()) return it->second;
+  std::error_code ec;
+  const bool there = std::filesystem::exists(path, ec);
+  known.emplace(path, there);
+  return there;
+}
+
+void SetLevelShippedCheck(std::function<bool(GameMode, int)> check) { ShippedCheck() = std::move(check); }
 
 void LevelMap::EnsureContent() {
   GameObject* self = gameObject();
@@ -168,9 +192,23 @@ void LevelMap::ResetPinKnockSFX() { canPlayPinKnocSFX = true; }
 
 eng::Routine LevelMap::ActivationPause() {
   eng::Time::SetTimeScale(0);
+  freezing_ = true;
+  // Play then steps on the same frames after the freeze, however the level was reached.
+  eng::Time::ResetStepPhase();
   co_await eng::Wait::RealSeconds(LEVEL_WAIT_TIME);
+  EndFreeze();
+}
+
+void LevelMap::EndFreeze() {
+  if (!freezing_) return;
+  freezing_ = false;
   // A pause opened during the freeze keeps the game stopped; closing it starts time again.
   if (!(Controller::Instance && Controller::Instance->isPausing)) eng::Time::SetTimeScale(1);
+}
+
+void LevelMap::OnDisable() {
+  // Hiding the level stops its freeze routine; the freeze must not outlive it.
+  EndFreeze();
 }
 
 void LevelMap::Active() {

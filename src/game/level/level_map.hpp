@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,12 +84,15 @@ class LevelMap : public eng::Component, public ICleanable {
   eng::Handle<eng::GameObject> tutHolder;
   void FindTemplate(bool countBalls);
   eng::Routine ActivationPause();
+  void EndFreeze();
+  void OnDisable() override;
 
  private:
   bool isAttached = false;
   int t = 0;
   bool canPlayPinKnocSFX = true;
   bool cleaning = false;
+  bool freezing_ = false;
 };
 
 struct LevelLoadError : std::runtime_error {
@@ -124,6 +128,11 @@ class LevelGenerator : public eng::Component, public IOnLevelFinished, public IC
 
 // The path of a level's file inside the assets folder: levels/<mode>/<NNN>.json.
 std::string LevelFilePath(GameMode mode, int level);
+// Whether a level can be played: it lies within its mode and its file ships with the game.
+// Every path that starts a level asks this first. The answer for a file is kept for the run.
+bool LevelIsShipped(GameMode mode, int level);
+// Replaces the file check (tests); null goes back to looking for the file.
+void SetLevelShippedCheck(std::function<bool(GameMode, int)> check);
 // Builds the four map holders with one placeholder map object per level, nothing loaded.
 void BuildMapHolders(LevelGenerator& gen, eng::GameObject* parent);
 

@@ -147,9 +147,9 @@ void PrefInfo1::SetTotalSkipLevel(int x) { S().SetInt("TotalSkip", S().GetInt("T
 int PrefInfo1::GetTotalSkipLevel() { return S().GetInt("TotalSkip", 0); }
 
 void PrefInfo1::SetChapterState(int x) {
-  if (x > chapterTotal) return;
+  if (x > ChapterTotal()) return;
   S().SetInt("Chapter" + Num(x), 0);
-  // An open chapter menu picks the change up when it draws its buttons.
+  if (onChapterUnlocked) onChapterUnlocked(x);
 }
 int PrefInfo1::GetChapterState(int x) { return S().GetInt("Chapter" + Num(x), 1); }
 
@@ -160,7 +160,7 @@ void PrefInfo1::InitChapterState(int x) {
     if (GetChapterState(j) != 0) S().SetInt("Chapter" + Num(j), 1);
     S().SetInt("ChapterPremium" + Num(j), 0);
   }
-  for (int i = m; i <= chapterTotal; ++i) {
+  for (int i = m; i <= ChapterTotal(); ++i) {
     if (GetChapterState(i) != 0) S().SetInt("Chapter" + Num(i), 2);
     S().SetInt("ChapterPremium" + Num(i), 1);
   }
@@ -173,7 +173,7 @@ void PrefInfo1::InitChapterState(int x) {
 
 void PrefInfo1::OnBuyAllChapter(int) {
   for (int i = 1; i <= 5; ++i) S().SetInt("Chapter" + Num(i), 0);
-  for (int i = 6; i <= chapterTotal; ++i) S().SetInt("Chapter" + Num(i), 0);
+  for (int i = 6; i <= ChapterTotal(); ++i) S().SetInt("Chapter" + Num(i), 0);
 }
 
 int PrefInfo1::GetCurrentPremiumChapter() { return S().GetInt("CurrentPremiumChapter", 6); }

@@ -19,6 +19,12 @@ namespace game {
 
 SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
   SimResult r;
+  if (!LevelIsShipped(o.mode, o.level)) {
+    // The game would not start it either.
+    r.outcome = "failed";
+    r.error = std::string("no file ships for ") + ModeName(o.mode) + " level " + std::to_string(o.level);
+    return r;
+  }
   RegisterGameTypes();
   eng::KeyValueStore store = eng::KeyValueStore::InMemory();
   SetPrefs(&store);

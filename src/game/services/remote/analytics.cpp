@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/log.hpp"
+#include "engine/core/trace.hpp"
 #include "game/progress/pref_info.hpp"
 
 namespace game {
@@ -17,6 +18,7 @@ constexpr size_t kKept = 256;
 
 void AnalyticsManager::LogEvent(const std::string& name) {
   spdlog::debug("event {}", name);
+  eng::Trace::Event("analytics", [&] { return eng::Json{{"name", name}}; });
   auto& e = Events();
   if (e.size() >= kKept) e.erase(e.begin());
   e.push_back(name);

@@ -7,6 +7,7 @@
 #include "game/art/character.hpp"
 #include "game/art/menu_art.hpp"
 #include "game/flow/controller.hpp"
+#include "game/services/remote/version_update.hpp"
 #include "game/ui/menus/menu_built.hpp"
 #include "game/ui/menus/menus.hpp"
 
@@ -121,6 +122,14 @@ void BuildHome(GameObject* pages, Built& b) {
   back->AddComponent<Home>();
   back->SetActive(false);
   h->homeButton = back;
+  // The update notice: a newer version to fetch, or the weekly hint.
+  GameObject* version = Widget(home, "VersionUpdate", {0, -880}, {900, 80});
+  auto* update = version->AddComponent<VersionUpdate>();
+  update->newVersionText = Tag(version, "NewVersion", "NEW VERSION AVAILABLE", {0, 0}, {640, 70}, pal::Gold);
+  update->updateText = Tag(version, "WeeklyHint", "NEW LEVELS EVERY WEEK", {0, 0}, {640, 70}, pal::Sky);
+  update->newVersionText->SetActive(false);
+  update->updateText->SetActive(false);
+  h->versionUpdate = update;
   home->SetActive(false);
 }
 
@@ -238,7 +247,7 @@ MenuScreens BuildMenuScreens(eng::GameObject* pages, eng::GameObject* popups) {
 
 void RegisterMenuTypes() {
   for (const eng::ComponentType* t :
-       {&HomeController::Type(), &ButtonPlayNow::Type(), &MenuController::Type(), &ChapterButtonManager::Type(),
+       {&HomeController::Type(), &ButtonPlayNow::Type(), &VersionUpdate::Type(), &MenuController::Type(), &ChapterButtonManager::Type(),
         &ChapterButton::Type(), &LevelButtonManager::Type(), &LevelButton::Type(), &SelectChapter::Type(),
         &NextChapter::Type(), &PreviousChapter::Type(), &ChallengeButtonManager::Type(), &ModeButton::Type(),
         &MenuObjects::Type(), &NotiBuyChapter::Type(), &NotiNextChapter::Type(), &NotiComingSoon::Type(),

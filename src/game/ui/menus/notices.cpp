@@ -304,7 +304,7 @@ void NotiBuyChapter::OnClickBuy() {
 
 void NotiBuyChapter::OnReward1() {
   auto* c = Controller::Instance;
-  PrefInfo1::Get().OnBuyAllChapter(c ? c->chapterTotal : PrefInfo1::Get().chapterTotal);
+  PrefInfo1::Get().OnBuyAllChapter(c ? c->chapterTotal : PrefInfo1::ChapterTotal());
   AnalyticsManager::LogEvent("premium_unlock_all_" + (c ? c->placePremium : std::string()));
   Hide();
   BackToChapters();
