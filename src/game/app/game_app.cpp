@@ -87,6 +87,9 @@ int RunGame(const GameOptions& o) {
   }
   if (!o.assetDir.empty()) SetAssetDir(o.assetDir);
   if (!o.traceFile.empty() && !eng::Trace::Open(o.traceFile)) return 2;
+  struct TraceEnd {
+    ~TraceEnd() { eng::Trace::Close(); }
+  } traceEnd;
   Controller::developer = o.developer;
 
   eng::App app(ao);
@@ -158,7 +161,6 @@ int RunGame(const GameOptions& o) {
   store.Flush();
   SetPrefs(nullptr);
   eng::Audio::Install(nullptr);
-  eng::Trace::Close();
   if (o.strictScript && script.errors() > 0 && code == 0) {
     eng::log::Error("--strict-script: {} scripted event(s) could not be played", script.errors());
     return 3;

@@ -234,6 +234,13 @@ void GameUI::SkipLevelIngame() {
 void GameUI::OnRewardedSkip() {
   auto* gc = GameController::Instance;
   if (!gc || !gc->selectedLevelData) return;
+  if (gc->outcome == "won") {
+    // The win is stored already: a skip now only cuts its celebration short.
+    gc->StopCorou();
+    gc->isWaiting = false;
+    if (auto* c = Controller::Instance) c->NextLevel();
+    return;
+  }
   const GameMode mode = gc->selectedLevelData->mode;
   const int n = gc->currentLevel;
   if (mode == GameMode::Special) {
