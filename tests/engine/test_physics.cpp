@@ -525,7 +525,10 @@ TEST(Physics, RaycastSortsCapsSeesTriggersAndRespectsLayers) {
   std::vector<Collider2D*> boxes;
   s.Build([&] {
     for (int i = 1; i <= 12; ++i) {
-      auto* go = s.Obj("B" + std::to_string(i), {static_cast<float>(i), 0});
+      // Appended rather than "B" + ...: g++ 12 warns falsely (-Wrestrict) on that form here.
+      std::string name = "B";
+      name += std::to_string(i);
+      auto* go = s.Obj(name, {static_cast<float>(i), 0});
       auto* c = Sim::Box(go, {0.5f, 0.5f});
       if (i == 3) c->isTrigger = true;
       if (i == 5) go->SetLayer(8);

@@ -1,6 +1,7 @@
 // The game as an outside check sees it: whole headless runs with --trace, --dump-state,
 // --dev and --strict-script, read back from their files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,9 @@ using eng::Json;
 struct GameRun {
   fs::path dir;
   GameOptions o;
-  explicit GameRun(const std::string& name) : dir(fs::path(testing::TempDir()) / ("outside_" + name)) {
+  // Under the shared temporary folder, apart from every other process's runs.
+  explicit GameRun(const std::string& name)
+      : dir(fs::path(testing::TempDir()) / ("sf_outside_" + std::to_string(getpid()) + "_" + name)) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     o.app.headless = true;
@@ -37,6 +40,13 @@ struct GameRun {
     o.app.inputScript = (dir / "script.txt").string();
   }
   int Go() { return RunGame(o); }
+  // Level 1 straight from the command line, played with its stored winning script.
+  int WinLevelOne() {
+    o.level = "normal:1";
+    o.app.frames = 400;
+    o.app.inputScript = AssetPath("levels/normal/001.win.txt");
+    return Go();
+  }
   std::vector<Json> Trace(const std::string& event = "") const {
     std::vector<Json> out;
     std::ifstream in(o.traceFile);
@@ -84,10 +94,7 @@ bool Opened(const std::vector<Json>& trace, const std::string& panel) {
 
 TEST(OutsideChecks, TheTraceOfAWonLevelOneListsTheWinTheStoredKeysAndTheJingle) {
   GameRun r("won1");
-  r.o.level = "normal:1";
-  r.o.app.frames = 400;
-  r.o.app.inputScript = AssetPath("levels/normal/001.win.txt");
-  ASSERT_EQ(r.Go(), 0);
+  ASSERT_EQ(r.WinLevelOne(), 0);
   auto trace = r.Trace();
   ASSERT_FALSE(trace.empty());
   uint64_t last = 0;
@@ -193,10 +200,7 @@ TEST(OutsideChecks, TheDumpGivesEachBodysPlaceInTheWorld) {
 
 TEST(OutsideChecks, ALevelPlaysOnTheSameFramesFromTheHomeScreenAsFromTheCommandLine) {
   GameRun direct("direct");
-  direct.o.level = "normal:1";
-  direct.o.app.frames = 400;
-  direct.o.app.inputScript = AssetPath("levels/normal/001.win.txt");
-  ASSERT_EQ(direct.Go(), 0);
+  ASSERT_EQ(direct.WinLevelOne(), 0);
   auto span = [](const GameRun& r) {
     auto starts = r.Trace("level_start"), ends = r.Trace("level_end");
     EXPECT_EQ(starts.size(), 1u);

@@ -2,6 +2,7 @@
 // the real main scene: home, the levels that do not ship yet, the back key, the celebration,
 // the level list's bars, the pins' numbers, the sounds of a press, the top bar and notices.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -162,6 +163,7 @@ TEST_F(Paths, LevelsWithoutAFileAreNeverStarted) {
   Frames(5);
   EXPECT_TRUE(Shown(c->notiComingSoon.get())) << "PLAY after the last shipped level";
   EXPECT_EQ(c->notiComingSoon->mode, GameMode::Normal);
+  EXPECT_EQ(c->notiComingSoon->messageText->text.rfind("You've just finished 36 levels!\n", 0), 0u);
   EXPECT_FALSE(Shown(c->gameUI.get()));
   EXPECT_EQ(c->levelDataTest, nullptr);
   Back();
@@ -483,7 +485,7 @@ TEST_F(Paths, TheCaptureToolDrawsItsOwnSizeAndAdvancesWithoutStartingTheLevelAne
   Start();
   auto* tool = rt->scene.Find("Main")->GetComponent<GameHandler>();
   ASSERT_TRUE(tool);
-  const auto dir = std::filesystem::path(testing::TempDir()) / "captures";
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("sf_captures_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   GameHandler::previewFolder = dir.string();
   tool->width = 90;

@@ -24,7 +24,10 @@ int KvWriter(int argc, char** argv) {
   const long first = std::strtol(argv[3], nullptr, 10);
   for (long i = first; i < first + 10'000'000; ++i) {
     const int32_t n = static_cast<int32_t>(i);
-    if (!store.SetInt("k" + std::to_string(n), 7 * n + 3) || !store.SetInt("last", n)) {
+    // Appended rather than "k" + ...: g++ 12 warns falsely (-Wrestrict) on that form here.
+    std::string key = "k";
+    key += std::to_string(n);
+    if (!store.SetInt(key, 7 * n + 3) || !store.SetInt("last", n)) {
       std::fprintf(stderr, "kv-writer: write %d failed\n", n);
       return 4;
     }

@@ -11,7 +11,7 @@ namespace game::art {
 namespace {
 
 const Color kInk = Color::Hex(0x140F2E);
-const Color kGoldTop = Color::Hex(0xFFE889), kGoldMid = Color::Hex(0xFFC12E), kGoldLow = Color::Hex(0xE08A12);
+const Color kGoldTop = Color::Hex(0xFFE889), kGoldLow = Color::Hex(0xE08A12);
 
 void Disc(Canvas& c, float r, Color top, Color bottom) {
   SoftCircleShadow(c, {0, -r * 0.08f}, r * 0.95f, r * 0.12f, 0.35f);

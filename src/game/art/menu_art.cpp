@@ -175,7 +175,7 @@ void RegisterMenuArt(int chapters) {
   eng::ArtRegistry::Register("level_face_open", [gold](Canvas& c, const ArtParams& p) {
     DrawFace(c, p, Color::Hex(0x8C76F5), Color::Hex(0x5A45C8), gold, false);
   });
-  eng::ArtRegistry::Register("level_face_current", [gold](Canvas& c, const ArtParams& p) {
+  eng::ArtRegistry::Register("level_face_current", [](Canvas& c, const ArtParams& p) {
     DrawFace(c, p, Color::Hex(0x6FF0B8), Color::Hex(0x22B27A), Color(1, 1, 1, 0.9f), true);
   });
   eng::ArtRegistry::Register("level_face_locked", [gold](Canvas& c, const ArtParams& p) {

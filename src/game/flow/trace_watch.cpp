@@ -44,11 +44,11 @@ void TraceWatch::Poll() {
   for (size_t i = 0; i < objects.size(); ++i) {
     const eng::GameObject* g = objects[i];
     const bool open = g && g->activeInHierarchy();
-    auto& [name, wasOpen] = panels_[i];
-    if (g) name = g->name();
-    if (open == wasOpen) continue;
-    wasOpen = open;
-    eng::Trace::Event("panel", [&] { return eng::Json{{"name", name}, {"open", open}}; });
+    auto& seen = panels_[i];
+    if (g) seen.first = g->name();
+    if (open == seen.second) continue;
+    seen.second = open;
+    eng::Trace::Event("panel", [&] { return eng::Json{{"name", seen.first}, {"open", open}}; });
   }
 }
 
