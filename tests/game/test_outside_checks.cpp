@@ -136,6 +136,9 @@ TEST(OutsideChecks, HomePlayLoseHomeEndsOnTheHomeScreenWithNoPanelAndNoLevel) {
   ASSERT_EQ(r.Go(), 0);
   Json dump = r.Dump();
   EXPECT_EQ(dump["level"]["outcome"], "lost");
+  auto ends = r.Trace("level_end");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0]["outcome"], "lost");
   auto trace = r.Trace();
   EXPECT_EQ(r.Trace("screen").back()["to"], "home");
   for (const char* p : {"GameOverPanel", "GameUI", "WinGamePanel", "PausePanel"}) EXPECT_FALSE(Opened(trace, p)) << p;
@@ -160,6 +163,17 @@ TEST(OutsideChecks, ATapOnAMissingOrHiddenWidgetIsAnErrorAndFailsAStrictRun) {
     EXPECT_EQ(errors[0]["frame"], 100);
     EXPECT_EQ(errors[1]["path"], "Main/InGame/GameOverPanel/Card/HomeButton");
   }
+}
+
+TEST(OutsideChecks, ALevelLeftInPlayEndsAsLeft) {
+  GameRun r("left");
+  r.Script("120 tap Main/Pages/Home/PlayButton\n200 key Escape\n");
+  r.o.app.frames = 230;
+  ASSERT_EQ(r.Go(), 0);
+  auto ends = r.Trace("level_end");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0]["outcome"], "left");
+  EXPECT_EQ(ends[0]["frame"], 200);  // the frame the key went down
 }
 
 TEST(OutsideChecks, TheTestSwitchAndTheDeveloperKeysOnlyWithDev) {

@@ -313,6 +313,7 @@ void Controller::Retry() {
   if (!gc) return;
   if (topUI && topUI->activeSelf()) topUI->SetActive(false);
   MasterControl::ShowInterstitialAd(false);
+  gc->LeftInPlay("retried");
   gc->StopCorou();
   if (auto* gen = gc->levelHolder.get())
     if (auto* map = gen->ActivateMap(gc->selectedLevelData->mode, gc->currentLevel)) gc->levelMap = map;
@@ -494,6 +495,7 @@ void Controller::OnClickButtonHome() {
 void Controller::LeaveLevel() {
   auto* gc = gameController.get();
   if (!gc) return;
+  if (gc->levelMap && gc->levelMap->content) gc->LeftInPlay("left");
   gc->StopCorou();
   gc->ResetGame();
   if (gc->sliceController) gc->sliceController->Deactive();
@@ -583,6 +585,7 @@ void Controller::GameToLevel() {
   auto* gc = gameController.get();
   GameMode mode = GameMode::Normal;
   if (gc) {
+    gc->LeftInPlay("left");
     gc->StopCorou();
     gc->ResetGame();
     if (gc->levelMap) gc->levelMap->HideLevel();

@@ -135,7 +135,13 @@ void GameHandler::Update() {
     timeNextLevel = now + 2;
     timeScreenshot = now + timeDelay;
     auto* gc = GameController::Instance;
-    if (auto* c = Controller::Instance; c && gc && gc->selectedLevelData->next) c->PrepareGame(gc->selectedLevelData->next);
+    LevelDataPtr next = gc ? gc->selectedLevelData->next : nullptr;
+    // The run ends with the last level that ships.
+    if (!next || !LevelIsShipped(next->mode, next->level)) {
+      autoCapture = false;
+      return;
+    }
+    if (auto* c = Controller::Instance) c->PrepareGame(next);
     eng::log::Info("NextLevel");
     if (++i >= kMaxAdvances) autoCapture = false;
   }

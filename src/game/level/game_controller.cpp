@@ -70,7 +70,7 @@ void GameController::SetUp(LevelDataPtr levelData) {
     eng::log::Error("level {} {} cannot be set up: {}", ModeName(levelData->mode), levelData->level, e.what());
     setUpFailed = true;
     outcome = "failed";
-    TraceOutcome();
+    TraceOutcome(outcome);
     if (Controller::Instance) Controller::Instance->GameToLevel();
     return;
   }
@@ -103,10 +103,14 @@ void GameController::OnFinished(LevelMap*, int totalStar, bool) {
   WinGame(totalStar);
 }
 
-void GameController::TraceOutcome() const {
+void GameController::TraceOutcome(const std::string& how) const {
   eng::Trace::Event("level_end", [&] {
-    return eng::Json{{"mode", ModeName(selectedLevelData->mode)}, {"level", currentLevel}, {"outcome", outcome}, {"stars", star}};
+    return eng::Json{{"mode", ModeName(selectedLevelData->mode)}, {"level", currentLevel}, {"outcome", how}, {"stars", star}};
   });
+}
+
+void GameController::LeftInPlay(const std::string& how) const {
+  if (outcome == "playing" && selectedLevelData->level > 0) TraceOutcome(how);
 }
 
 void GameController::WinGame(int totalStar) {
@@ -114,7 +118,7 @@ void GameController::WinGame(int totalStar) {
   isClicked = false;
   outcome = "won";
   outcomeTime = eng::Time::time();
-  TraceOutcome();
+  TraceOutcome(outcome);
   // Stored now: leaving during the celebration only cuts the celebration short.
   StoreWin();
   StartCoroutine(WinSequence());
@@ -125,7 +129,7 @@ void GameController::GameOver() {
   isWon = true;
   outcome = "lost";
   outcomeTime = eng::Time::time();
-  TraceOutcome();
+  TraceOutcome(outcome);
   StartCoroutine(GameOverSequence());
 }
 

@@ -50,6 +50,8 @@ class GameController : public eng::Component, public IOnLevelFinished, public IC
   void PrePareNextLevel(LevelDataPtr levelData);
   void PrePareCoinLevel(LevelDataPtr levelData);
   void ClearLevel();
+  // A level still in play ends without an outcome (`how`: "left", "skipped"); for the trace.
+  void LeftInPlay(const std::string& how) const;
   void ResetGame();
   void StopCorou();
 
@@ -65,7 +67,7 @@ class GameController : public eng::Component, public IOnLevelFinished, public IC
   eng::Routine WinSequence();
   eng::Routine GameOverSequence();
   void SwitchInPlace(LevelDataPtr levelData);
-  void TraceOutcome() const;
+  void TraceOutcome(const std::string& how) const;
 };
 
 }  // namespace game

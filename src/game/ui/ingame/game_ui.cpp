@@ -248,6 +248,7 @@ void GameUI::OnRewardedSkip() {
     gc->isWaiting = false;
     return;
   }
+  gc->LeftInPlay("skipped");
   auto& prefs = PrefInfo1::Get();
   // Only a level never cleared counts as newly finished: a second skip has no stars either.
   const bool firstClear = prefs.GetStateLevel(n, mode) == 0 && prefs.GetStar(n, mode) == 0;
