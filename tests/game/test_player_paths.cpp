@@ -79,6 +79,10 @@ struct Paths : ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) rt->Frame(eng::Time::kHeadlessFrame);
   }
+  // Normal levels 1 to `last` ship, nothing of the other modes (whatever files lie there).
+  static void ShippedUpTo(int last) {
+    SetLevelShippedCheck([last](GameMode m, int n) { return m == GameMode::Normal && n <= last; });
+  }
   void Back() {
     c->timeBack = 0;
     eng::Input::Get().QueueKey(eng::Key::Escape, true);
@@ -154,7 +158,7 @@ TEST_F(Paths, HomeOnTheGameOverPanelClosesEveryPanelAndTheLevelHoweverItStarted)
 }
 
 TEST_F(Paths, LevelsWithoutAFileAreNeverStarted) {
-  // Normal levels 1 to 36 ship; no bonus level does.
+  ShippedUpTo(36);
   store.SetInt("Rate", 1);
   store.SetInt("CurrentLevel", 36);
   PrefInfo1::Get().SaveStateLevel(36, GameMode::Normal, 2);
@@ -199,6 +203,7 @@ TEST_F(Paths, LevelsWithoutAFileAreNeverStarted) {
 }
 
 TEST_F(Paths, NoPanelOffersABonusLevelThatCannotStart) {
+  ShippedUpTo(36);
   store.SetInt("CurrentLevel", 15);
   Start();
   WinOnPanel(GameMode::Normal, 15);
@@ -214,6 +219,7 @@ TEST_F(Paths, NoPanelOffersABonusLevelThatCannotStart) {
 }
 
 TEST_F(Paths, SkippingTheLastShippedLevelShowsTheNotice) {
+  ShippedUpTo(36);
   store.SetInt("Rate", 1);
   store.SetInt("CurrentLevel", 35);
   Start();
@@ -223,6 +229,20 @@ TEST_F(Paths, SkippingTheLastShippedLevelShowsTheNotice) {
   Frames(2);
   EXPECT_TRUE(Shown(c->notiComingSoon.get()));
   EXPECT_EQ(PrefInfo1::Get().GetStateLevel(36, GameMode::Normal), 1);
+}
+
+TEST_F(Paths, PlayAfterTheLastLevelFileShowsTheNotice) {
+  int last = 0;
+  while (last < Controller::GetTotalLevel(GameMode::Normal) && LevelIsShipped(GameMode::Normal, last + 1)) ++last;
+  ASSERT_GE(last, 36);
+  if (last == Controller::GetTotalLevel(GameMode::Normal)) GTEST_SKIP() << "every normal level ships";
+  store.SetInt("CurrentLevel", last);
+  PrefInfo1::Get().SaveStateLevel(last, GameMode::Normal, 2);
+  Start();
+  c->homeController->OnClickPlayNowBtn();
+  Frames(2);
+  EXPECT_TRUE(Shown(c->notiComingSoon.get()));
+  EXPECT_EQ(c->levelDataTest, nullptr);
 }
 
 TEST_F(Paths, TheNextLevelStartsOnceItsFileShips) {
@@ -501,13 +521,15 @@ TEST_F(Paths, TheCaptureToolDrawsItsOwnSizeAndAdvancesWithoutStartingTheLevelAne
   EXPECT_EQ(be32(16), 90);
   EXPECT_EQ(be32(20), 160);
 
-  const int starts = MasterControl::countGame;
+  // Started from a level list: the advance prepares the next level in place and leaves the
+  // way back alone, where a fresh start from the home screen would reset it.
+  c->prev = screen::menulevel;
   eng::Input::Get().QueueKey(eng::Key::F3, true);
   Frames(1);
   eng::Input::Get().QueueKey(eng::Key::F3, false);
   for (int f = 0; f < 400 && gc->currentLevel == 1; ++f) Frames(1);
   EXPECT_EQ(gc->currentLevel, 2);
-  EXPECT_EQ(MasterControl::countGame, starts) << "the advance prepares the level, it does not start a new game";
+  EXPECT_EQ(c->prev, screen::menulevel);
   std::filesystem::remove_all(dir);
 }
 

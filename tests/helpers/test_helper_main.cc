@@ -9,6 +9,13 @@
 
 namespace {
 
+// "k" + n, appended: g++ 12 warns falsely (-Wrestrict) on the + form here.
+std::string KeyOf(int32_t n) {
+  std::string key = "k";
+  key += std::to_string(n);
+  return key;
+}
+
 // kv-writer <db> <first>: sets k<i> = 7*i + 3 for i = first, first+1, ..., and "last" = i,
 // printing i on its own line once both writes returned. Runs until killed.
 int KvWriter(int argc, char** argv) {
@@ -24,11 +31,36 @@ int KvWriter(int argc, char** argv) {
   const long first = std::strtol(argv[3], nullptr, 10);
   for (long i = first; i < first + 10'000'000; ++i) {
     const int32_t n = static_cast<int32_t>(i);
-    // Appended rather than "k" + ...: g++ 12 warns falsely (-Wrestrict) on that form here.
-    std::string key = "k";
-    key += std::to_string(n);
-    if (!store.SetInt(key, 7 * n + 3) || !store.SetInt("last", n)) {
+    if (!store.SetInt(KeyOf(n), 7 * n + 3) || !store.SetInt("last", n)) {
       std::fprintf(stderr, "kv-writer: write %d failed\n", n);
+      return 4;
+    }
+    std::printf("%d\n", n);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// kv-tx-writer <db> <first>: as kv-writer, but each k<i> and "last" = i commit together in
+// one transaction.
+int KvTxWriter(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: sf_test_helper kv-tx-writer <db> <first>\n");
+    return 2;
+  }
+  eng::KeyValueStore store = eng::KeyValueStore::Open(argv[2]);
+  if (!store.IsPersistent() || !store.RecoveredFrom().empty()) {
+    std::fprintf(stderr, "kv-tx-writer: store not usable as found\n");
+    return 3;
+  }
+  const long first = std::strtol(argv[3], nullptr, 10);
+  for (long i = first; i < first + 10'000'000; ++i) {
+    const int32_t n = static_cast<int32_t>(i);
+    eng::KeyValueStore::Transaction tx(store);
+    store.SetInt(KeyOf(n), 7 * n + 3);
+    store.SetInt("last", n);
+    if (!tx.Commit()) {
+      std::fprintf(stderr, "kv-tx-writer: transaction %d failed\n", n);
       return 4;
     }
     std::printf("%d\n", n);
@@ -43,6 +75,7 @@ struct Command {
 };
 constexpr Command kCommands[] = {
     {"kv-writer", KvWriter},
+    {"kv-tx-writer", KvTxWriter},
 };
 
 }  // namespace

@@ -177,14 +177,18 @@ void GameController::StoreStars() {
   } else {
     coins = std::max(0, 5 * (star - prefs.GetStar(currentLevel, mode)));
   }
+  // The coins and the stars they pay for are one payment.
+  eng::KeyValueStore::Transaction pay(Prefs());
   if (coins > 0) PrefInfo::SetCoin(PrefInfo::GetCoin() + coins);
-  wonCoins += coins;
   prefs.SetStarOfLevel(currentLevel, star, mode);
+  if (pay.Commit()) wonCoins += coins;
 }
 
 void GameController::StoreWin() {
   GameMode mode = selectedLevelData->mode;
   auto& prefs = PrefInfo1::Get();
+  // The win, its stars and its coins land together or not at all.
+  eng::KeyValueStore::Transaction win(Prefs());
   wonCoins = 0;
   prefs.SaveStateLevel(currentLevel, mode, 2);
   auto& kv = Prefs();
@@ -192,16 +196,17 @@ void GameController::StoreWin() {
   if (prefs.GetStar(currentLevel, mode) == 0) {
     if (mode == GameMode::Challenge) Server::SetUserPass(currentLevel, mode, 1);
     if (mode == GameMode::Special) {
-      kv.SetInt("KnockedStar", kv.GetInt("KnockedStar", 0) + 9);
+      kv.SetInt("KnockedStar", PrefInfo::GetCount("KnockedStar") + 9);
       Server::SetUserPass(currentLevel, mode, 1);
     }
     prefs.IncreaseLevelFinished(mode);
     std::string key = std::string("KnockedPin") + PrefInfo1::ModeSuffix(mode);
     int pinsOfLevel = levelHolder && levelHolder->selectedLevelMap ? levelHolder->selectedLevelMap->requirePin : 0;
-    kv.SetInt(key, kv.GetInt(key, 0) + pinsOfLevel);
+    kv.SetInt(key, PrefInfo::GetCount(key) + pinsOfLevel);
   }
   prefs.SetCurrentLevel(currentLevel, mode);
   StoreStars();
+  win.Commit();
 }
 
 void GameController::DisplayWinGame() {
