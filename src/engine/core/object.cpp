@@ -319,7 +319,9 @@ void GameObject::ComponentsBecameInactive() {
       c->enabledCalled_ = false;
       c->OnDisable();
     }
+    // Delayed calls stop with routines: a hidden object must not act later.
     rt.scheduler.StopOwnedBy(c.get());
+    rt.scheduler.CancelDelayedCalls(c.get());
   }
 }
 
@@ -375,9 +377,9 @@ int NameToLayer(std::string_view name) {
     if (!n[static_cast<size_t>(i)].empty() && n[static_cast<size_t>(i)] == name) return i;
   return -1;
 }
+// Two returns, not a conditional: `cond ? string : ""` is a temporary string the view outlives.
 std::string_view LayerToName(int l) {
-  // Two returns: one conditional expression would make a temporary string of the name.
-  if (l < 0 || l >= 32) return {};
+  if (l < 0 || l >= 32) return "";
   return Names()[static_cast<size_t>(l)];
 }
 void Define(int l, std::string name) {
