@@ -6,6 +6,7 @@
 
 #include "game/assets.hpp"
 #include "game/sim/checker.hpp"
+#include "game/sim/level_sim.hpp"
 
 int main(int argc, char** argv) {
   CLI::App cli{"Check every shipped level"};
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   spdlog::set_level(spdlog::level::warn);
   if (!assets.empty()) game::SetAssetDir(assets);
   int bad = 0, n = 0;
+  // One main scene for every run; each level's runs retry it.
+  game::LevelSimulator sim;
   for (auto& l : game::ShippedLevels()) {
     ++n;
     auto r = game::CheckLevel(l, margin);
