@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "engine/audio/clip_library.hpp"
 #include "engine/content/prefab.hpp"
 #include "game/assets.hpp"
 #include "engine/physics/physics.hpp"
@@ -190,6 +192,23 @@ TEST(LevelPlay, RetriedAndSwitchedLevelsPlayFrameForFrameAsInAFreshProcess) {
     play(l, win, false);
     Digests retried = play(l, other, false);
     EXPECT_EQ(firstDifference(retried, fresh), 0u) << "level " << l.level << " retried after a win";
+  }
+}
+
+TEST(LevelPlay, AHeadlessWinThroughItsFireworksSynthesizesNoSound) {
+  auto& library = eng::ClipLibrary::Shared();
+  std::set<std::string> before;
+  for (auto& name : library.Names())
+    if (library.IsSynthesized(name)) before.insert(name);
+  eng::InputScript win;
+  ASSERT_EQ(win.LoadFile(ShippedLevels()[0].winScript), "");
+  SimOptions o;
+  o.framesAfterOutcome = 200;  // the panel, the fireworks and the winning cue
+  ASSERT_EQ(SimulateLevel(o, &win).outcome, "won");
+  for (auto& name : library.Names()) {
+    if (!before.count(name)) {
+      EXPECT_FALSE(library.IsSynthesized(name)) << name;
+    }
   }
 }
 
