@@ -123,7 +123,7 @@ void Transform::SetWorldPoseFromPhysics(Vec2 pos, float rotDeg) {
 namespace {
 void NotifyTree(GameObject* go) {
   for (auto& c : go->components())
-    if (auto* l = dynamic_cast<TransformListener*>(c.get())) l->OnTransformMoved();
+    if (auto* l = c->transformListener()) l->OnTransformMoved();
   for (auto& ch : go->children()) NotifyTree(ch.get());
 }
 }  // namespace
@@ -345,6 +345,7 @@ void GameObject::ComponentsBecameInactive() {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  raw->transformListener_ = dynamic_cast<TransformListener*>(raw);
   components_.push_back(std::move(c));
   if (scene_) scene_->Register(raw);
   if (scene_ && !scene_->building() && activeInHierarchy()) {

@@ -132,6 +132,8 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
   // Awake has run (the component has been live at least once).
   bool awoken() const { return awoken_; }
+  // This component as a listener to its transform's moves, or null; found once, when attached.
+  TransformListener* transformListener() const { return transformListener_; }
   // Order of creation in the scene, unique; later components have larger numbers.
   uint64_t creationIndex() const { return creationIndex_; }
 
@@ -163,6 +165,7 @@ class Component : public Object {
   bool registered_ = false;  // counted by the scene and allowed in its phase lists
   uint8_t listed_ = 0;       // bit per phase: in that phase's list
   uint8_t idle_ = 0;         // bit per phase: the base (empty) operation ran
+  TransformListener* transformListener_ = nullptr;  // this, when it listens; found once
   uint64_t creationIndex_ = 0;
 };
 
