@@ -22,6 +22,7 @@
 #include "game/physics/rope.hpp"
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/prefs.hpp"
+#include "playground.hpp"
 #include "game/scenes/main_scene.hpp"
 #include "game/sim/checker.hpp"
 #include "game/sim/level_sim.hpp"
@@ -245,30 +246,6 @@ TEST(LevelPlay, SameSeedAndScriptGiveTheSameDumpedState) {
 
 // ---------- pieces in a small world of their own ----------
 
-struct Playground : ::testing::Test {
-  eng::KeyValueStore store;
-  std::unique_ptr<eng::Runtime> rt;
-  void SetUp() override {
-    SetPrefs(&store);
-    rt = std::make_unique<eng::Runtime>();
-    SetUpMainScene(*rt);
-    // Pieces are dropped straight into play: the home screen the run opens on steps aside.
-    if (auto* home = HomeController::Instance) home->Hide();
-  }
-  void TearDown() override {
-    rt.reset();
-    SetPrefs(nullptr);
-  }
-  eng::GameObject* Load(const std::string& json) {
-    auto r = eng::LoadPrefab(json, "inline.json", nullptr, rt->scene);
-    EXPECT_TRUE(r.root) << r.error;
-    return r.root;
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) rt->Frame(1.0f / 60);
-  }
-};
-
 TEST_F(Playground, PinKnocksOnlyPastItsTiltAndSpeedLimits) {
   eng::PhysicsWorld::Get().SetGravity({0, 0});
   struct Case { float rot; Vec2 vel; bool knocked; };
@@ -418,6 +395,44 @@ TEST_F(Playground, TheFirstEndReportDecides) {
   EXPECT_EQ(Prefs().GetInt("CurrentLevel", 0), 1);
   EXPECT_EQ(Prefs().GetInt("KnockedPin", 0), map->requirePin);
   EXPECT_NEAR(Prefs().GetFloat("PinProgress", 0), 0.1f, 1e-6);
+}
+
+// What the Rope, Pin and Ball builders make counts against the file's object limit: a small
+// file of long ropes once grew past it (an 88 KB one took 47 s and 688 MB to set up).
+TEST(LevelFiles, BuiltObjectsCountAgainstTheObjectLimit) {
+  RegisterGameTypes();
+  // Pieces in groups of at most 1000 (a list holds at most 4096 items).
+  auto level = [](int count, const std::string& piece) {
+    const std::string one = R"({"name": "P", "builder": {"type": ")" + piece +
+                            (piece == "Rope" ? R"(", "path": [[0, 0], [0, -3]], "segments": 200}})" : R"("}})");
+    std::string text = R"({"format": 1, "root": {"name": "L", "children": [)";
+    for (int g = 0; g * 1000 < count; ++g) {
+      text.append(g ? "," : "").append(R"({"name": "G", "children": [)");
+      for (int i = g * 1000; i < std::min(count, g * 1000 + 1000); ++i) text.append(i > g * 1000 ? "," : "").append(one);
+      text.append("]}");
+    }
+    return text.append("]}}");
+  };
+  const struct {
+    int count;
+    const char* piece;
+    bool loads;
+  } cases[] = {
+      {99, "Rope", true},     // 99 * 201 objects and 2 more
+      {100, "Rope", false},   // 100 * 201
+      {9990, "Pin", true},    // each with its number label: 19980 and 11 more
+      {10000, "Pin", false},
+      {10000, "Ball", false},  // each with its shine
+  };
+  for (const auto& c : cases) {
+    eng::Runtime rt;
+    const auto r = eng::LoadPrefab(level(c.count, c.piece), "many.json", nullptr, rt.scene);
+    EXPECT_EQ(static_cast<bool>(r.root), c.loads) << c.count << " " << c.piece;
+    if (!c.loads) {
+      EXPECT_NE(r.error.find("more than 20000 objects"), std::string::npos) << r.error;
+      EXPECT_TRUE(rt.scene.roots().empty());
+    }
+  }
 }
 
 }  // namespace

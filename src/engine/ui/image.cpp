@@ -1,6 +1,7 @@
 #include "engine/ui/image.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/render/art_registry.hpp"
 #include "engine/render/raster/canvas.hpp"
@@ -105,6 +106,37 @@ Paint Masked(const Image& img, Color top, Color other, const Rect& r, Vec2 shift
 
 }  // namespace
 
+namespace {
+// The light band over the upper half of the face, if there is room for one.
+struct Gloss {
+  Rect rect;
+  float radius;
+  bool round;  // an oval, on round and pill shapes
+};
+
+std::optional<Gloss> GlossOf(const Image& img, const Rect& r, float radius) {
+  const float inset = std::max(img.outlineWidth, 2.0f) + std::min(r.width, r.height) * 0.04f;
+  // A round or pill shape gets an oval highlight: the corners of a half-height band would
+  // stand out past its curve.
+  const float half = std::min(r.width, r.height) * 0.5f;
+  const bool round = radius >= half - 1;
+  Rect g{r.x + inset, r.y + r.height * 0.5f, r.width - 2 * inset, r.height * 0.5f - inset};
+  if (round) {
+    const float a = r.width * 0.5f - half * 0.3f - inset, b = half * 0.42f - inset * 0.5f;
+    g = {r.center().x - a, r.center().y + half * 0.4f - b, 2 * a, 2 * b};
+  }
+  if (!(g.width > 0 && g.height > 0)) return std::nullopt;
+  float gr = std::max(0.0f, std::min(radius - inset * 0.5f, std::min(g.width, g.height) * 0.5f));
+  return Gloss{g, gr, round};
+}
+
+void FillGloss(Canvas& cv, const Gloss& g, const Paint& paint) {
+  if (g.round) cv.FillEllipse(g.rect.center(), g.rect.size() * 0.5f, paint);
+  else cv.FillRoundRect(g.rect.min(), g.rect.size(), g.radius, paint);
+}
+
+}  // namespace
+
 void Image::DrawWidget(UiDrawContext& ctx, const WidgetFrame& frame) {
   const Color col = DrawColor();
   const float alpha = ctx.alpha * Clamp01(col.a);
@@ -182,17 +214,12 @@ void Image::DrawWidget(UiDrawContext& ctx, const WidgetFrame& frame) {
   if (fillAmount > 0) cv.FillRoundRect(r.min(), r.size(), radius, Masked(*this, top, other, r, {}, ppu));
   if (outlineWidth > 0)
     cv.FillRoundRect(r.min(), r.size(), radius, Paint(Color{0, 0, 0, 0}), Canvas::Outline{outlineWidth, outlineColor});
-  if (gloss && fillAmount > 0) {
-    const float inset = std::max(outlineWidth, 2.0f) + std::min(r.width, r.height) * 0.04f;
-    Rect g{r.x + inset, r.y + r.height * 0.5f, r.width - 2 * inset, r.height * 0.5f - inset};
-    if (g.width > 0 && g.height > 0) {
-      float gr = std::max(0.0f, std::min(radius - inset * 0.5f, std::min(g.width, g.height) * 0.5f));
-      cv.FillRoundRect(g.min(), g.size(), gr, Paint::Pattern([this, g, r, ppu](Vec2 p) {
-                         float t = Clamp01((p.y - g.y) / g.height);
-                         return Color{1, 1, 1, (0.06f + 0.28f * t) * FillMask(p, r, ppu)};
-                       }));
-    }
-  }
+  if (gloss && fillAmount > 0)
+    if (auto g = GlossOf(*this, r, radius))
+      FillGloss(cv, *g, Paint::Pattern([this, g = g->rect, r, ppu](Vec2 p) {
+                  float t = Clamp01((p.y - g.y) / g.height);
+                  return Color{1, 1, 1, (0.06f + 0.28f * t) * FillMask(p, r, ppu)};
+                }));
 }
 
 void Image::DrawCard(Canvas& cv, const Affine2& dev, const Rect& r, float ppu, Color top, Color other) const {
@@ -208,14 +235,9 @@ void Image::DrawCard(Canvas& cv, const Affine2& dev, const Rect& r, float ppu, C
     cv.FillRoundRect({r.x, r.y - lip}, {r.width, r.height}, radius, Paint(edge), outline);
   }
   cv.FillRoundRect(r.min(), r.size(), radius, FacePaint(*this, top, other, r), outline);
-  if (gloss) {
-    const float inset = std::max(outlineWidth, 2.0f) + std::min(r.width, r.height) * 0.04f;
-    Rect g{r.x + inset, r.y + r.height * 0.5f, r.width - 2 * inset, r.height * 0.5f - inset};
-    if (g.width > 0 && g.height > 0) {
-      float gr = std::max(0.0f, std::min(radius - inset * 0.5f, std::min(g.width, g.height) * 0.5f));
-      cv.FillRoundRect(g.min(), g.size(), gr, Paint::Vertical(g.yMax(), g.y, Color{1, 1, 1, 0.34f}, Color{1, 1, 1, 0.06f}));
-    }
-  }
+  if (gloss)
+    if (auto g = GlossOf(*this, r, radius))
+      FillGloss(cv, *g, Paint::Vertical(g->rect.yMax(), g->rect.y, Color{1, 1, 1, 0.34f}, Color{1, 1, 1, 0.06f}));
 }
 
 bool Image::DrawCachedCard(Canvas& cv, const Affine2& dev, const Rect& r, float ppu, Color top, Color other) {

@@ -54,6 +54,7 @@ class Image : public Graphic {
   };
   std::unique_ptr<Card> card_;
   void DrawCard(Canvas& cv, const Affine2& dev, const Rect& r, float ppu, Color top, Color other) const;
+
   bool DrawCachedCard(Canvas& cv, const Affine2& dev, const Rect& r, float ppu, Color top, Color other);
 };
 
