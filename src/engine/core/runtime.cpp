@@ -107,11 +107,12 @@ void Time::SetTimeScale(float s) {
   scale = to;
 }
 uint64_t Time::frameCount() { return Runtime::Get().clock.frame; }
-void Time::ResetStepPhase() { Runtime::Get().clock.accumulator = 0; }
 bool Time::inPhysicsStep() { return Runtime::Get().clock.inPhysicsStep; }
 float Time::physicsAlpha() {
   return static_cast<float>(std::clamp(Runtime::Get().clock.accumulator / kFixedStep, 0.0, 1.0));
 }
+
+void Time::RestartFixedSteps() { Runtime::Get().clock.accumulator = 0; }
 
 Random& Random::Global() { return Runtime::Get().random; }
 

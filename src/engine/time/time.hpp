@@ -20,9 +20,9 @@ struct Time {
   static uint64_t frameCount();
   static bool inPhysicsStep();
   static float physicsAlpha();       // fraction of a step left in the accumulator (for drawing)
-  // Drops the part of a physics step the accumulator holds, so that the steps after it fall
-  // on the same frames whatever ran before (a level started from a menu or directly).
-  static void ResetStepPhase();
+  // Drops the part of a step already gained: the next physics step comes a whole fixed step
+  // of game time from now, as on the first frame of a run.
+  static void RestartFixedSteps();
 };
 
 struct Clock {

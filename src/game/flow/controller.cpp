@@ -119,6 +119,7 @@ std::optional<int> CompareVersions(const std::string& a, const std::string& b) {
 void Controller::Awake() {
   Instance = this;
   if (developer) isTest = true;
+  replayPicks.Seed(eng::Runtime::Get().random.Next());
 }
 
 void Controller::RefreshCoins() {
@@ -421,7 +422,7 @@ LevelDataPtr Controller::RandomReplay() {
   for (int n = std::min(30, total); n <= total; ++n)
     if (LevelIsShipped(GameMode::Normal, n)) playable.push_back(n);
   if (playable.empty()) return nullptr;
-  const int i = eng::Runtime::Get().random.RangeInt(0, static_cast<int>(playable.size()));
+  const int i = replayPicks.RangeInt(0, static_cast<int>(playable.size()));
   return Level(GameMode::Normal, playable[static_cast<size_t>(i)]);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/random.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/time/routine.hpp"
 #include "game/level/catalogue.hpp"
@@ -109,6 +110,7 @@ class Controller : public eng::Component {
   screen current = screen::shop;
   screen prev = screen::home;
   float timeBack = 0;
+  eng::Random replayPicks;  // see RandomReplay
   float delayBack = 0.3f;
   bool canBack = true;
   bool isPausing = false;
@@ -173,7 +175,9 @@ class Controller : public eng::Component {
   // The coming-soon notice of a mode over the menu top bar: what a level that cannot be
   // played yet leads to.
   void ShowComingSoon(GameMode mode) { ComingSoon(mode, true); }
-  // A normal level to replay, drawn from the playable ones from 30 on; null when none is.
+  // A normal level to replay, drawn from the playable ones from 30 (or the last, when fewer)
+  // on; null when none is. Drawn from a source of its own: every level start restarts the
+  // play's source, which would pick the same level after the same play every time.
   LevelDataPtr RandomReplay();
   // The coin level that winning normal level n leads to, or 0: none is due, bonus levels are
   // switched off, or the one due cannot be played yet.

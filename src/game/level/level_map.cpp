@@ -195,8 +195,6 @@ void LevelMap::ResetPinKnockSFX() { canPlayPinKnocSFX = true; }
 eng::Routine LevelMap::ActivationPause() {
   eng::Time::SetTimeScale(0);
   freezing_ = true;
-  // Play then steps on the same frames after the freeze, however the level was reached.
-  eng::Time::ResetStepPhase();
   co_await eng::Wait::RealSeconds(LEVEL_WAIT_TIME);
   EndFreeze();
 }
@@ -335,7 +333,11 @@ LevelMap* LevelGenerator::ActivateMap(GameMode mode, int level) {
 }
 
 void LevelGenerator::Clean() {
-  if (selectedLevelMap) selectedLevelMap->Deactive();
+  if (!selectedLevelMap) return;
+  // The live copy goes with its bodies, so levels played before cost nothing; the untouched
+  // template stays for the next play.
+  selectedLevelMap->Clean();
+  selectedLevelMap->Deactive();
 }
 
 void LevelGenerator::OnFinished(LevelMap* m, int totalStar, bool) {
