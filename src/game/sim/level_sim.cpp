@@ -13,7 +13,7 @@
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
-#include "game/sim/settle.hpp"
+#include "game/level/settle.hpp"
 
 namespace game {
 
@@ -43,10 +43,11 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
     StartLevel(o.mode, o.level);
     auto* gc = GameController::Instance;
     int after = -1;
+    int settledChecks = 0;
     // Frames after the last scripted action (a swipe's release included), once it is fed.
     uint64_t quietFrom = std::max<uint64_t>(o.inputEndsAt, script ? script->lastFrame() + 1 : 0);
     for (int f = 0; f < o.maxFrames; ++f) {
-      rt.Frame(eng::Time::kHeadlessFrame);
+      rt.Frame(o.frameSeconds);
       r.frames = rt.clock.frame;
       if (o.onFrame) o.onFrame(rt.clock.frame);
       if (!gc) break;
@@ -57,11 +58,15 @@ SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
       }
       if (after == 0) break;
       if (after > 0) --after;
-      // The check costs about a frame; every tenth frame is soon enough.
-      if (o.stopWhenSettled && r.outcomeFrame == 0 && rt.clock.frame >= quietFrom && rt.clock.frame % 10 == 0 &&
-          PinsOutOfReach()) {
-        r.settled = true;
-        break;
+      // The check costs about a frame; every tenth frame is soon enough, and three answers
+      // in a row rule out a body only passing through rest.
+      if (o.stopWhenSettled && r.outcomeFrame == 0 && rt.clock.frame >= quietFrom && rt.clock.frame % 10 == 0) {
+        bool out = gc->levelMap && PinsOutOfReach(gc->levelMap->content.get(), MoreCuts::None);
+        settledChecks = out ? settledChecks + 1 : 0;
+        if (settledChecks >= 3) {
+          r.settled = true;
+          break;
+        }
       }
     }
     if (gc) {

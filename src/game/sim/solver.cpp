@@ -154,7 +154,7 @@ std::string SolveReport::Line(const std::string& name) const {
 
 namespace {
 
-std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
+std::vector<Plan> Enumerate(const std::vector<int>& segs, int k, bool laterSweeps) {
   // One cut is searched finely in time. Two cuts: the first every 10 frames, the second every
   // 5 frames after it (a catch or a swing often leaves a window of a few frames), both at
   // the middle of their ropes. Three or more: a coarse grid.
@@ -183,8 +183,9 @@ std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
       }
   };
   rec();
-  if (k == 1 && R > 1) {
-    // Long level swipes that may cut several ropes at once.
+  if (k == 1) {
+    // Long level swipes, which may cut several ropes at once and keep cutting a swinging rope
+    // when moved a few frames.
     for (int f = 15; f <= 240; f += 5)
       for (int r = 0; r < R; ++r)
         for (int third : {1, 2}) {
@@ -215,7 +216,7 @@ std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
               frame += gaps[static_cast<size_t>(g % G)];
               g /= G;
             }
-            p.cuts.push_back({frame, rope, segment(rope, k == 1 ? sc : 2)});
+            p.cuts.push_back({frame, rope, segment(rope, k == 1 ? sc : 2), laterSweeps && i > 0});
           }
           out.push_back(std::move(p));
         }
@@ -280,8 +281,16 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
   }
   const Plan* best = nullptr;
   std::vector<Plan> plans;
-  for (int k = 1; k <= std::min(o.maxCuts, rep.ropes) && !rep.solved; ++k) {
-    plans = Enumerate(segs, k);
+  // Each number of cuts is tried with aimed swipes first, then with every cut after the first
+  // made a sweep: a rope swinging on a hanger moves too fast for a short swipe to stay on it.
+  std::vector<std::pair<int, bool>> stages;  // (cuts, later cuts swept)
+  for (int k = 1; k <= std::min(o.maxCuts, rep.ropes); ++k) {
+    stages.push_back({k, false});
+    if (k >= 2) stages.push_back({k, true});
+  }
+  for (auto [k, sweeps] : stages) {
+    if (rep.solved) break;
+    plans = Enumerate(segs, k, sweeps);
     int budget = o.maxSimulations - rep.simulations;
     if (budget <= 0 || elapsed() > o.maxSeconds) break;
     if (static_cast<int>(plans.size()) > budget) {
@@ -349,7 +358,7 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
     // among plans that cut every rope (every ball may need its own wrong release).
     for (int k : {std::min(rep.fewestCuts + 1, rep.ropes), rep.ropes}) {
       if (!rep.losing.events().empty()) break;
-      auto more = k == rep.fewestCuts ? plans : Enumerate(segs, k);
+      auto more = k == rep.fewestCuts ? plans : Enumerate(segs, k, false);
       size_t step = std::max<size_t>(1, more.size() / 2000);
       for (size_t i = 0; i < more.size() && elapsed() < o.maxSeconds; i += step) {
         PlanRun run = RunPlan(mode, level, more[i], o.seed);
