@@ -14,6 +14,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/physics/point_effector_2d.hpp"
 #include "game/layers.hpp"
+#include "game/physics/bowling_ball.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
 
@@ -285,11 +286,23 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
     auto it = bounds.find(b);
     return it == bounds.end() ? anywhere : it->second;
   };
+  // A ball already counted lost, or a free body that has dropped below everything fixed,
+  // falls on for good: nothing is left under it to send it back up.
+  std::vector<const b2Body*> gone;
+  for (BowlingBall* ball : level->GetComponentsInChildren<BowlingBall>(false))
+    if (ball->isDead)
+      if (auto* rb = ball->GetComponent<eng::Rigidbody2D>(); rb && rb->body()) gone.push_back(rb->body());
+  float floor = kInf;
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+    if (b->IsEnabled() && IsFixed(b) && b->GetFixtureList()) floor = std::min(floor, BodyBox(b).lo.y);
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+    if (b->IsEnabled() && !IsFixed(b) && !b->GetJointList() && b->GetGravityScale() > 0 && BodyBox(b).hi.y < floor)
+      gone.push_back(b);
   // Bodies that move, and the sleeping ones they may wake, until no more join.
   std::vector<const b2Body*> moving, sleeping;
   for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
     if (!b->IsEnabled() || IsFixed(b)) continue;
-    if (Contains(standing, b)) continue;
+    if (Contains(standing, b) || Contains(gone, b)) continue;
     (!AtRest(b) || Contains(freed, b) ? moving : sleeping).push_back(b);
   }
   for (bool grew = true; grew;) {
