@@ -24,6 +24,7 @@
 #include "game/physics/rope.hpp"
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/prefs.hpp"
+#include "playground.hpp"
 #include "game/scenes/main_scene.hpp"
 #include "game/sim/checker.hpp"
 #include "game/sim/level_sim.hpp"
@@ -98,6 +99,27 @@ std::string HungBall(float ax, float ay, float bx, float by) {
   return buf;
 }
 
+// Level files written as normal:1, normal:2... of a scratch data folder, which is the assets
+// folder while this lives.
+struct ScratchLevels {
+  std::filesystem::path dir;
+  std::string keep = AssetDir();
+  ScratchLevels(const std::string& tag, const std::vector<std::string>& levels)
+      : dir(std::filesystem::temp_directory_path() / ("sf-" + tag + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir / "levels" / "normal");
+    for (size_t i = 0; i < levels.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%03zu.json", i + 1);
+      std::ofstream(dir / "levels" / "normal" / name) << levels[i];
+    }
+    SetAssetDir(dir.string());
+  }
+  ~ScratchLevels() {
+    SetAssetDir(keep);
+    std::filesystem::remove_all(dir);
+  }
+};
+
 TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
   struct Case {
     const char* what;
@@ -111,16 +133,9 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
       {"a ball whose rope could reach the pins", HungBall(0.6, 4, 0.1, 1.65), false, "playing"},
       {"a ball that swings into the pins", HungBall(0, 4, -2.85, 2.35), false, "won"},
   };
-  namespace fs = std::filesystem;
-  const std::string keep = AssetDir();
-  fs::path dir = fs::temp_directory_path() / ("sf-stop-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "levels" / "normal");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%03zu.json", i + 1);
-    std::ofstream(dir / "levels" / "normal" / name) << StopLevel(cases[i].dynamic);
-  }
-  SetAssetDir(dir.string());
+  std::vector<std::string> files;
+  for (auto& c : cases) files.push_back(StopLevel(c.dynamic));
+  ScratchLevels scratch("stop", files);
   for (size_t i = 0; i < cases.size(); ++i) {
     SimOptions o;
     o.level = static_cast<int>(i) + 1;
@@ -136,8 +151,6 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
       EXPECT_LT(early.frames, 120u) << cases[i].what;
     }
   }
-  SetAssetDir(keep);
-  fs::remove_all(dir);
 }
 
 TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
@@ -155,16 +168,9 @@ TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
       {"a ball hanging still on a rope, away from the pins", HungBall(-3, 6, -3, 3), "", "playing"},
       {"a ball cut down onto a ledge away from the pins", HungBall(-3, 6, -3, 2) + "," + ledge, "30 swipe -4 4.5 -2 4.5 5\n", "lost"},
   };
-  namespace fs = std::filesystem;
-  const std::string keep = AssetDir();
-  fs::path dir = fs::temp_directory_path() / ("sf-softlock-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "levels" / "normal");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%03zu.json", i + 1);
-    std::ofstream(dir / "levels" / "normal" / name) << StopLevel(cases[i].dynamic);
-  }
-  SetAssetDir(dir.string());
+  std::vector<std::string> files;
+  for (auto& c : cases) files.push_back(StopLevel(c.dynamic));
+  ScratchLevels scratch("softlock", files);
   for (size_t i = 0; i < cases.size(); ++i) {
     SimOptions o;
     o.level = static_cast<int>(i) + 1;
@@ -180,8 +186,6 @@ TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
     EXPECT_LT(r.outcomeTime, 3.5) << cases[i].what;
     EXPECT_NEAR(r.panelTime - r.outcomeTime, 1.4, 0.05) << cases[i].what << ": the usual game-over sequence";
   }
-  SetAssetDir(keep);
-  fs::remove_all(dir);
 }
 
 // ---------- ropes ----------
@@ -223,12 +227,7 @@ std::string Hammock(float ballMass) {
 TEST(Ropes, AHammockHoldsTheHeaviestShippedBallAtEveryFrameRate) {
   const float mass = HeaviestShippedBall();
   ASSERT_GE(mass, 8.0f);
-  namespace fs = std::filesystem;
-  const std::string keep = AssetDir();
-  fs::path dir = fs::temp_directory_path() / ("sf-hammock-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "levels" / "normal");
-  std::ofstream(dir / "levels" / "normal" / "001.json") << StopLevel(Hammock(mass));
-  SetAssetDir(dir.string());
+  ScratchLevels scratch("hammock", {StopLevel(Hammock(mass))});
   const float width = 0.14f;  // the rope builder's segment width
   for (float hz : {30.0f, 60.0f, 144.0f}) {
     SimOptions o;
@@ -247,8 +246,6 @@ TEST(Ropes, AHammockHoldsTheHeaviestShippedBallAtEveryFrameRate) {
     EXPECT_GT(lowest, -1.2f) << "the ball sinks through the hammock at " << hz << " Hz";
     std::printf("hammock at %g Hz, ball mass %g: largest gap %.4f, lowest ball centre %.3f\n", hz, mass, gap, lowest);
   }
-  SetAssetDir(keep);
-  fs::remove_all(dir);
 }
 
 TEST(Ropes, TheHammockLevelsPlayTheSameAtThirtySixtyAndOneFortyFourHertz) {
@@ -343,30 +340,6 @@ TEST(LevelPlay, SameSeedAndScriptGiveTheSameDumpedState) {
 }
 
 // ---------- pieces in a small world of their own ----------
-
-struct Playground : ::testing::Test {
-  eng::KeyValueStore store;
-  std::unique_ptr<eng::Runtime> rt;
-  void SetUp() override {
-    SetPrefs(&store);
-    rt = std::make_unique<eng::Runtime>();
-    SetUpMainScene(*rt);
-    // Pieces are dropped straight into play: the home screen the run opens on steps aside.
-    if (auto* home = HomeController::Instance) home->Hide();
-  }
-  void TearDown() override {
-    rt.reset();
-    SetPrefs(nullptr);
-  }
-  eng::GameObject* Load(const std::string& json) {
-    auto r = eng::LoadPrefab(json, "inline.json", nullptr, rt->scene);
-    EXPECT_TRUE(r.root) << r.error;
-    return r.root;
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) rt->Frame(1.0f / 60);
-  }
-};
 
 TEST_F(Playground, PinKnocksOnlyPastItsTiltAndSpeedLimits) {
   eng::PhysicsWorld::Get().SetGravity({0, 0});
@@ -578,6 +551,44 @@ TEST_F(Playground, TheFirstEndReportDecides) {
   EXPECT_EQ(Prefs().GetInt("CurrentLevel", 0), 1);
   EXPECT_EQ(Prefs().GetInt("KnockedPin", 0), map->requirePin);
   EXPECT_NEAR(Prefs().GetFloat("PinProgress", 0), 0.1f, 1e-6);
+}
+
+// What the Rope, Pin and Ball builders make counts against the file's object limit: a small
+// file of long ropes once grew past it (an 88 KB one took 47 s and 688 MB to set up).
+TEST(LevelFiles, BuiltObjectsCountAgainstTheObjectLimit) {
+  RegisterGameTypes();
+  // Pieces in groups of at most 1000 (a list holds at most 4096 items).
+  auto level = [](int count, const std::string& piece) {
+    const std::string one = R"({"name": "P", "builder": {"type": ")" + piece +
+                            (piece == "Rope" ? R"(", "path": [[0, 0], [0, -3]], "segments": 200}})" : R"("}})");
+    std::string text = R"({"format": 1, "root": {"name": "L", "children": [)";
+    for (int g = 0; g * 1000 < count; ++g) {
+      text.append(g ? "," : "").append(R"({"name": "G", "children": [)");
+      for (int i = g * 1000; i < std::min(count, g * 1000 + 1000); ++i) text.append(i > g * 1000 ? "," : "").append(one);
+      text.append("]}");
+    }
+    return text.append("]}}");
+  };
+  const struct {
+    int count;
+    const char* piece;
+    bool loads;
+  } cases[] = {
+      {99, "Rope", true},     // 99 * 201 objects and 2 more
+      {100, "Rope", false},   // 100 * 201
+      {9990, "Pin", true},    // each with its number label: 19980 and 11 more
+      {10000, "Pin", false},
+      {10000, "Ball", false},  // each with its shine
+  };
+  for (const auto& c : cases) {
+    eng::Runtime rt;
+    const auto r = eng::LoadPrefab(level(c.count, c.piece), "many.json", nullptr, rt.scene);
+    EXPECT_EQ(static_cast<bool>(r.root), c.loads) << c.count << " " << c.piece;
+    if (!c.loads) {
+      EXPECT_NE(r.error.find("more than 20000 objects"), std::string::npos) << r.error;
+      EXPECT_TRUE(rt.scene.roots().empty());
+    }
+  }
 }
 
 }  // namespace

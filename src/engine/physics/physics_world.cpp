@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/physics/collider_2d.hpp"
 #include "engine/physics/joints_2d.hpp"
-#include "engine/physics/point_effector_2d.hpp"
+#include "engine/physics/effector_2d.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
 
 namespace eng {
@@ -138,20 +138,42 @@ void PhysicsWorld::RemoveBody(Rigidbody2D* rb) {
 void PhysicsWorld::QueueJoint(Joint2D* j) {
   if (j->queued_) return;
   j->queued_ = true;
+  j->pendingIndex_ = pendingJoints_.size();
   pendingJoints_.push_back(j);
 }
+// Constant time: the slot is emptied, not erased, so the joints queued after keep their order
+// (Box2D solves joints in creation order); FlushPending closes the gaps.
 void PhysicsWorld::UnqueueJoint(Joint2D* j) {
   if (!j->queued_) return;
   j->queued_ = false;
-  pendingJoints_.erase(std::remove(pendingJoints_.begin(), pendingJoints_.end(), j), pendingJoints_.end());
+  pendingJoints_[j->pendingIndex_] = nullptr;
+  if (++pendingGaps_ > 64 && pendingGaps_ * 2 > pendingJoints_.size() && !compacting_) CompactPending(false);
+}
+
+void PhysicsWorld::CompactPending(bool create) {
+  compacting_ = true;  // a joint made here may unqueue another: no compaction inside this one
+  size_t keep = 0;
+  for (size_t i = 0; i < pendingJoints_.size(); ++i) {
+    Joint2D* j = pendingJoints_[i];
+    if (!j) continue;
+    if (create && j->TryCreate() != Joint2D::Made::Wait) {
+      j->queued_ = false;
+      continue;
+    }
+    j->pendingIndex_ = keep;
+    pendingJoints_[keep++] = j;
+  }
+  pendingJoints_.resize(keep);
+  pendingGaps_ = 0;
+  compacting_ = false;
 }
 
 void PhysicsWorld::QueueReattach(Collider2D* c) { reattach_.emplace_back(c); }
 
-void PhysicsWorld::AddEffector(PointEffector2D* e) {
+void PhysicsWorld::AddEffector(Effector2D* e) {
   if (std::find(effectors_.begin(), effectors_.end(), e) == effectors_.end()) effectors_.push_back(e);
 }
-void PhysicsWorld::RemoveEffector(PointEffector2D* e) {
+void PhysicsWorld::RemoveEffector(Effector2D* e) {
   effectors_.erase(std::remove(effectors_.begin(), effectors_.end(), e), effectors_.end());
 }
 
@@ -173,16 +195,8 @@ void PhysicsWorld::ReattachColliders() {
 void PhysicsWorld::FlushPending() {
   if (world_->IsLocked()) return;
   ReattachColliders();
-  if (!pendingJoints_.empty()) {
-    // Joints that still wait for a body stay queued, in order.
-    size_t keep = 0;
-    for (size_t i = 0; i < pendingJoints_.size(); ++i) {
-      Joint2D* j = pendingJoints_[i];
-      if (j->TryCreate() == Joint2D::Made::Wait) pendingJoints_[keep++] = j;
-      else j->queued_ = false;
-    }
-    pendingJoints_.resize(keep);
-  }
+  // Joints that still wait for a body stay queued, in order.
+  if (!pendingJoints_.empty() && !compacting_) CompactPending(true);
 }
 
 // ---------------- stepping ----------------
@@ -241,7 +255,7 @@ void PhysicsWorld::SyncTransforms() {
 // ---------------- queries ----------------
 
 int PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask, RaycastHit2D* hits,
-                          int maxHits) {
+                          int maxHits, bool hitTriggers) {
   if (!hits || maxHits <= 0) return 0;
   float len = direction.Length();
   if (!(len > 1e-9f) || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return 0;
@@ -254,15 +268,17 @@ int PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t 
   struct RayCb : b2RayCastCallback {
     std::vector<RayHitScratch>* out;
     uint32_t mask;
+    bool triggers;
     float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
       Collider2D* c = ColliderOf(f);
-      if (!c || !(LayerBit(LayerOf(f)) & mask)) return -1.0f;
+      if (!c || !(LayerBit(LayerOf(f)) & mask) || (!triggers && f->IsSensor())) return -1.0f;
       out->push_back({c, V(p), V(n), fraction});
       return 1.0f;
     }
   } cb;
   cb.out = &rayScratch_;
   cb.mask = layerMask;
+  cb.triggers = hitTriggers;
   Vec2 end = origin + d * distance;
   if (distance > 0) world_->RayCast(&cb, B(origin), B(end));
 
@@ -270,16 +286,19 @@ int PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t 
   struct StartCb : b2QueryCallback {
     std::vector<RayHitScratch>* out;
     uint32_t mask;
+    bool triggers;
     b2Vec2 p;
     Vec2 n;
     bool ReportFixture(b2Fixture* f) override {
       Collider2D* c = ColliderOf(f);
-      if (c && (LayerBit(LayerOf(f)) & mask) && f->TestPoint(p)) out->push_back({c, V(p), n, 0.0f});
+      if (!c || (!triggers && f->IsSensor())) return true;
+      if ((LayerBit(LayerOf(f)) & mask) && f->TestPoint(p)) out->push_back({c, V(p), n, 0.0f});
       return true;
     }
   } sc;
   sc.out = &rayScratch_;
   sc.mask = layerMask;
+  sc.triggers = hitTriggers;
   sc.p = B(origin);
   sc.n = -d;
   b2AABB box;

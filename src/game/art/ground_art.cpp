@@ -101,27 +101,34 @@ void BuildWoodTile(Canvas& c, float d) {
   }
 }
 
+// Two rows of blocks in running bond over a tile of w x h, each with its place, size and a
+// random source of its own; blocks cut by the tile's edge get the same look on both sides.
+template <class Fn>
+void BondBlocks(float w, float h, float gap, uint64_t seed, Fn&& block) {
+  const float bw = w * 0.5f, bh = h * 0.5f;
+  for (int row = 0; row < 2; ++row)
+    for (int i = -1; i < 3; ++i) {
+      Rng r(static_cast<uint64_t>(row * 2 + ((i % 2) + 2) % 2) + seed);
+      const float x0 = static_cast<float>(i) * bw + (row ? bw * 0.5f : 0);
+      block(Vec2{x0 + gap * 0.5f, static_cast<float>(row) * bh + gap * 0.5f}, Vec2{bw - gap, bh - gap}, r);
+    }
+}
+
 // Stone blocks in running bond with mortar, light top bevels and dark bottoms.
 void BuildStoneTile(Canvas& c, float d) {
   const Color mortar = Color::Hex(0x3C4664);
   c.Clear(mortar);
   c.SetTransform(Affine2{d, 0, 0, -d, 0, kStoneTileH * d});
-  const float bw = kStoneTileW * 0.5f, bh = kStoneTileH * 0.5f, gap = 0.045f;
-  for (int row = 0; row < 2; ++row)
-    for (int i = -1; i < 3; ++i) {
-      // Blocks cut by the tile's edge get the same look on both sides.
-      Rng r(static_cast<uint64_t>(row * 2 + ((i % 2) + 2) % 2) + 21);
-      const float x0 = static_cast<float>(i) * bw + (row ? bw * 0.5f : 0);
-      const Vec2 pos{x0 + gap * 0.5f, static_cast<float>(row) * bh + gap * 0.5f}, size{bw - gap, bh - gap};
-      const Color base = Mix(Color::Hex(0x8291B4), Color::Hex(0xA3B2D2), r.Next());
-      const float rad = 0.06f;
-      c.FillRoundRect(pos, size, rad, Darker(base, 0.3f));
-      c.FillRoundRect(pos + Vec2{0, 0.03f}, size - Vec2{0, 0.03f}, rad, Paint::Vertical(pos.y + size.y, pos.y, Lighter(base, 0.2f), base));
-      c.FillRoundRect(pos + Vec2{0.03f, 0.05f}, size - Vec2{0.06f, 0.09f}, rad, Alpha(base, 0.9f));
-      for (int k = 0; k < 4; ++k)
-        c.FillCircle({pos.x + r.Range(0.08f, size.x - 0.08f), pos.y + r.Range(0.08f, size.y - 0.08f)}, r.Range(0.015f, 0.03f),
-                     Alpha(Darker(base, 0.3f), 0.5f));
-    }
+  BondBlocks(kStoneTileW, kStoneTileH, 0.045f, 21, [&](Vec2 pos, Vec2 size, Rng& r) {
+    const Color base = Mix(Color::Hex(0x8291B4), Color::Hex(0xA3B2D2), r.Next());
+    const float rad = 0.06f;
+    c.FillRoundRect(pos, size, rad, Darker(base, 0.3f));
+    c.FillRoundRect(pos + Vec2{0, 0.03f}, size - Vec2{0, 0.03f}, rad, Paint::Vertical(pos.y + size.y, pos.y, Lighter(base, 0.2f), base));
+    c.FillRoundRect(pos + Vec2{0.03f, 0.05f}, size - Vec2{0.06f, 0.09f}, rad, Alpha(base, 0.9f));
+    for (int k = 0; k < 4; ++k)
+      c.FillCircle({pos.x + r.Range(0.08f, size.x - 0.08f), pos.y + r.Range(0.08f, size.y - 0.08f)}, r.Range(0.015f, 0.03f),
+                   Alpha(Darker(base, 0.3f), 0.5f));
+  });
 }
 
 // Riveted steel plates: a brushed vertical sheen, bevelled seams and a bolt in each corner.
@@ -156,21 +163,16 @@ void BuildIceTile(Canvas& c, float d) {
   const Color joint = Color::Hex(0x7FB6DA);
   c.Clear(joint);
   c.SetTransform(Affine2{d, 0, 0, -d, 0, kIceTileH * d});
-  const float bw = kIceTileW * 0.5f, bh = kIceTileH * 0.5f, gap = 0.035f;
-  for (int row = 0; row < 2; ++row)
-    for (int i = -1; i < 3; ++i) {
-      Rng r(static_cast<uint64_t>(row * 2 + ((i % 2) + 2) % 2) + 61);
-      const float x0 = static_cast<float>(i) * bw + (row ? bw * 0.5f : 0);
-      const Vec2 pos{x0 + gap * 0.5f, static_cast<float>(row) * bh + gap * 0.5f}, size{bw - gap, bh - gap};
-      const Color base = Mix(Color::Hex(0xBFE6FA), Color::Hex(0xD9F2FF), r.Next());
-      c.FillRoundRect(pos, size, 0.07f, Paint::Vertical(pos.y + size.y, pos.y, Lighter(base, 0.35f), Darker(base, 0.12f)));
-      const Vec2 glint[2] = {{pos.x + 0.1f, pos.y + size.y - 0.1f}, {pos.x + 0.32f, pos.y + size.y - 0.1f}};
-      c.StrokePolyline(glint, 0.035f, Alpha(Color::Hex(0xFFFFFF), 0.8f));
-      Vec2 crack[3] = {{pos.x + r.Range(0.2f, size.x - 0.2f), pos.y + 0.05f}, {}, {}};
-      crack[1] = crack[0] + Vec2{r.Range(-0.12f, 0.12f), size.y * 0.45f};
-      crack[2] = crack[1] + Vec2{r.Range(-0.12f, 0.12f), size.y * 0.3f};
-      c.StrokePolyline(crack, 0.012f, Alpha(Color::Hex(0x4F8FBE), 0.55f));
-    }
+  BondBlocks(kIceTileW, kIceTileH, 0.035f, 61, [&](Vec2 pos, Vec2 size, Rng& r) {
+    const Color base = Mix(Color::Hex(0xBFE6FA), Color::Hex(0xD9F2FF), r.Next());
+    c.FillRoundRect(pos, size, 0.07f, Paint::Vertical(pos.y + size.y, pos.y, Lighter(base, 0.35f), Darker(base, 0.12f)));
+    const Vec2 glint[2] = {{pos.x + 0.1f, pos.y + size.y - 0.1f}, {pos.x + 0.32f, pos.y + size.y - 0.1f}};
+    c.StrokePolyline(glint, 0.035f, Alpha(Color::Hex(0xFFFFFF), 0.8f));
+    Vec2 crack[3] = {{pos.x + r.Range(0.2f, size.x - 0.2f), pos.y + 0.05f}, {}, {}};
+    crack[1] = crack[0] + Vec2{r.Range(-0.12f, 0.12f), size.y * 0.45f};
+    crack[2] = crack[1] + Vec2{r.Range(-0.12f, 0.12f), size.y * 0.3f};
+    c.StrokePolyline(crack, 0.012f, Alpha(Color::Hex(0x4F8FBE), 0.55f));
+  });
 }
 
 struct SurfaceKind {

@@ -12,9 +12,10 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/physics/point_effector_2d.hpp"
+#include "engine/physics/effector_2d.hpp"
 #include "game/layers.hpp"
 #include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/gadgets.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
 
@@ -237,9 +238,10 @@ bool Contains(const std::vector<const b2Body*>& v, const b2Body* b) { return std
 
 bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
   if (!level) return false;
+  if (GadgetsBusy(*level)) return false;
   // Forces that act without contact could wake a sleeping body.
   for (auto* root : eng::Runtime::Get().scene.roots())
-    for (auto* e : root->GetComponentsInChildren<eng::PointEffector2D>(false))
+    for (auto* e : root->GetComponentsInChildren<eng::Effector2D>(false))
       if (e->isActiveAndEnabled()) return false;
   b2World& w = eng::PhysicsWorld::Get().world();
 

@@ -40,7 +40,7 @@ int LevelsInChapter(int chapter) {
 
 }  // namespace
 
-int PremiumStartChapter() { return Prefs().GetInt("chapter_premium_start2", 11); }
+int PremiumStartChapter() { return PrefInfo::GetRanged("chapter_premium_start2", 11, 1, PrefInfo::kMaxLevel); }
 
 void RefreshChapterStates() {
   PrefInfo1& p = PrefInfo1::Get();
@@ -226,7 +226,10 @@ void ChapterButtonManager::OnSelected(ButtonAbstract* button) {
     else if (auto* n = next.get()) n->Show();
     return;
   }
-  if (!b->isCurrentPremium) return;
+  if (!b->isCurrentPremium) {
+    Refuse(b->gameObject(), "FINISH CHAPTER " + std::to_string(std::max(1, b->chapter - 1)) + " FIRST");
+    return;
+  }
   auto* notice = c ? c->notiBuyChapter.get() : nullptr;
   if (!notice) return;
   notice->chap = b->chapter;
