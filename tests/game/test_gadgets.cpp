@@ -7,6 +7,7 @@
 
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/physics/effector_2d.hpp"
 #include "game/physics/gadgets/launchers.hpp"
 #include "game/physics/gadgets/movers.hpp"
 #include "game/physics/gadgets/pads.hpp"
@@ -191,6 +192,33 @@ TEST_F(Gadgets, ASpinPadTurnsTwoDegreesAFrameWhileHeld) {
   EXPECT_NEAR(blade->rotation(), 60, 2.1f);
   Frames(20);
   EXPECT_NEAR(blade->rotation(), 60, 2.1f);  // let go, it stays
+}
+
+TEST_F(Gadgets, AFansWindStopsAtTheFirstWallNotAtTriggersAndPushesWhatIsInside) {
+  eng::PhysicsWorld::Get().SetGravity({0, 0});
+  auto* root = Load(R"(
+    {"name":"Fan","position":[-5,0],"builder":{"type":"Fan","force":10,"reach":8}},
+    {"name":"Coin","position":[-3.5,0],"components":[{"type":"CircleCollider2D","isTrigger":true,"radius":0.3}]},
+    {"name":"Wall","position":[-1.9,0],"components":[{"type":"BoxCollider2D","size":[0.2,3]}]},
+    {"name":"Ball","position":[-3,0.4],"builder":{"type":"Ball","mass":1,"radius":0.3}})");
+  Frames(3);
+  auto* fan = root->Find("Fan")->GetComponent<Fan>();
+  EXPECT_NEAR(fan->reach(), 3, 1e-3f);  // the wall's face, 3 units along the fan's right axis
+  EXPECT_NEAR(fan->bc->size.x, 3, 1e-3f);
+  EXPECT_GT(root->Find("Ball")->GetComponent<eng::Rigidbody2D>()->velocity().x, 0.2f);
+  // Beside the ray, the ball is in the wind but does not cut it short. The wall gone, the
+  // wind reaches its full length.
+  root->Find("Wall")->SetActive(false);
+  Frames(2);
+  EXPECT_NEAR(fan->reach(), 8, 1e-3f);
+}
+
+TEST_F(Gadgets, AConveyorPushesWhatRestsOnIt) {
+  auto* root = Load(R"(
+    {"name":"Belt","position":[0,-2],"builder":{"type":"Conveyor","size":[6,0.4],"push":30}},
+    {"name":"Crate","position":[0,-1.5],"components":[{"type":"Rigidbody2D","mass":2},{"type":"BoxCollider2D","size":[0.6,0.6]}]})");
+  Frames(60);
+  EXPECT_GT(root->Find("Crate")->transform().position().x, 0.5f);
 }
 
 }  // namespace

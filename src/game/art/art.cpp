@@ -98,6 +98,11 @@ const std::vector<Entry>& Entries() {
         {"door_leaf", DrawDoorLeaf},
         {"door_hinge", Still(57, DrawDoorHinge, 0.2f)},
         {"metal_platform", DrawMetalPlatform},
+        {"fan", DrawFan},
+        {"wind", DrawWind},
+        {"conveyor", DrawConveyor},
+        {"gear", Turned(58, DrawGear, 0.1f)},
+        {"belt_arrow", Still(59, DrawBeltArrow, 0.1f)},
     };
     for (int i = 0; i < kBackgroundCount; ++i)
       e.emplace_back("background_" + std::to_string(i),

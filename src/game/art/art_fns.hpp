@@ -37,6 +37,11 @@ void DrawRemoteButtonPressed(eng::Canvas& c, const eng::ArtParams& p);
 void DrawDoorLeaf(eng::Canvas& c, const eng::ArtParams& p);
 void DrawDoorHinge(eng::Canvas& c, const eng::ArtParams& p);
 void DrawMetalPlatform(eng::Canvas& c, const eng::ArtParams& p);
+void DrawFan(eng::Canvas& c, const eng::ArtParams& p);
+void DrawWind(eng::Canvas& c, const eng::ArtParams& p);
+void DrawConveyor(eng::Canvas& c, const eng::ArtParams& p);
+void DrawGear(eng::Canvas& c, const eng::ArtParams& p);
+void DrawBeltArrow(eng::Canvas& c, const eng::ArtParams& p);
 void DrawPlatform(eng::Canvas& c, const eng::ArtParams& p);
 
 void DrawBackground(eng::Canvas& c, const eng::ArtParams& p, int chapter);

@@ -225,4 +225,68 @@ void DrawMetalPlatform(Canvas& c, const ArtParams& p) {
   for (float sx : {-1.0f, 1.0f}) Rivet(c, {sx * (h.x - s * 1.1f), 0}, s * 0.32f);
 }
 
+void DrawFan(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  // A round housing facing +x with blades that turn with time.
+  const Color body = Tinted(Color::Hex(0x6FA8DC), p);
+  c.FillRoundRect({-h.x, -h.y}, {h.x * 1.2f, 2 * h.y}, h.x * 0.4f, VGrad(h.y, -h.y, {{0, Lighter(body, 0.3f)}, {1, Darker(body, 0.3f)}}),
+                  eng::Canvas::Outline{h.x * 0.1f, Darker(body, 0.55f)});
+  const Vec2 hub{h.x * 0.3f, 0};
+  c.FillEllipse(hub, {h.x * 0.45f, h.y * 0.92f}, Paint(Color::Hex(0x1E2A44)), eng::Canvas::Outline{h.x * 0.08f, kSteelDark});
+  const float spin = p.time * 900;
+  for (int k = 0; k < 3; ++k) {
+    const float a = (spin + 120.0f * static_cast<float>(k)) * eng::kDeg2Rad;
+    const Vec2 tip = hub + Vec2{std::cos(a) * h.x * 0.16f, std::sin(a) * h.y * 0.82f};
+    c.FillCapsule(hub, tip, h.x * 0.1f, Paint(Tinted(kSteelLight, p)));
+  }
+  Rivet(c, hub, h.x * 0.12f);
+}
+
+void DrawWind(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  // Streaks that drift along +x: the wind's reach, readable at a glance.
+  c.FillRect({-h.x, -h.y * 0.8f}, {2 * h.x, h.y * 1.6f}, HGrad(-h.x, h.x, {{0, Alpha(Color(1, 1, 1, 1), 0.18f)}, {1, Alpha(Color(1, 1, 1, 1), 0.02f)}}));
+  for (int k = 0; k < 5; ++k) {
+    const float y = h.y * (-0.6f + 0.3f * static_cast<float>(k));
+    const float phase = std::fmod(p.time * 3.0f + 0.37f * static_cast<float>(k), 1.0f);
+    const float x0 = -h.x + 2 * h.x * phase, len = std::min(h.x * 0.5f, 0.8f);
+    const Vec2 streak[2] = {{x0, y}, {std::min(x0 + len, h.x), y}};
+    c.StrokePolyline(streak, h.y * 0.06f, Alpha(Color(1, 1, 1, 1), 0.55f * (1 - phase)));
+  }
+}
+
+void DrawConveyor(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  c.FillRoundRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, h.y, VGrad(h.y, -h.y, {{0, Color::Hex(0x4A4F63)}, {1, Color::Hex(0x23263A)}}),
+                  eng::Canvas::Outline{h.y * 0.18f, Color::Hex(0x151726)});
+  for (float x = -h.x + h.y; x < h.x - h.y * 0.5f; x += h.y * 0.7f) {
+    const Vec2 tread[2] = {{x, h.y * 0.75f}, {x, h.y * 0.95f}};
+    c.StrokePolyline(tread, h.y * 0.12f, Alpha(Tinted(kGold, p), 0.8f));
+  }
+}
+
+void DrawGear(Canvas& c, const ArtParams& p) {
+  const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
+  if (!Drawable(r)) return;
+  std::vector<Vec2>& pts = Scratch(3);
+  pts.clear();
+  for (int i = 0; i < 16; ++i) {
+    const float a = static_cast<float>(i) * 22.5f * eng::kDeg2Rad, rr = i % 2 ? r * 0.78f : r;
+    pts.push_back({std::cos(a) * rr, std::sin(a) * rr});
+  }
+  c.FillPolygon(pts, Paint::Radial({-r * 0.3f, r * 0.3f}, r * 1.4f, kSteelLight, kSteelDark));
+  c.StrokePolygon(pts, r * 0.1f, Paint(kIron));
+  Rivet(c, {0, 0}, r * 0.3f);
+}
+
+void DrawBeltArrow(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  const Vec2 tri[3] = {{-h.x, h.y}, {-h.x, -h.y}, {h.x, 0}};
+  c.FillPolygon(tri, Paint(Alpha(Tinted(kMint, p), 0.9f)));
+}
+
 }  // namespace game::art

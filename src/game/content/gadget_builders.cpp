@@ -262,9 +262,60 @@ std::string BuildPlatform(const Json& p, GameObject& target, BuildContext& ctx) 
   return {};
 }
 
+// A fan blowing along the object's right axis; its wind stops at the first solid thing.
+std::string BuildFan(const Json& p, GameObject& target, BuildContext& ctx) {
+  if (auto e = BuildContext::CheckKeys(p, {"force", "reach"}); !e.empty()) return e;
+  double force = 20, reach = 8;
+  if (auto e = BuildContext::ReadNumber(p, "force", -100000, 100000, force); !e.empty()) return e;
+  if (auto e = BuildContext::ReadNumber(p, "reach", 0.5, 30, reach); !e.empty()) return e;
+  std::string err;
+  Look(target, "fan", {0.9f, 1.2f}, kFrontOrder);
+  GameObject* wind = Child(ctx, target, "Wind", {static_cast<float>(reach) / 2, 0}, err);
+  if (!wind) return err;
+  auto* windLook = Look(*wind, "wind", {static_cast<float>(reach), 1.0f}, kBackOrder);
+  auto* area = target.AddComponent<eng::BoxCollider2D>();
+  area->isTrigger = true;
+  area->size = {static_cast<float>(reach), 1.0f};
+  area->offset = {static_cast<float>(reach) / 2, 0};
+  target.AddComponent<eng::AreaEffector2D>();
+  auto* fan = Ensure<Fan>(target);
+  fan->force = static_cast<float>(force);
+  fan->distance = fan->maxDistance = static_cast<float>(reach);
+  fan->bc = area;
+  fan->wind = windLook;
+  return {};
+}
+
+// A belt of `size` driving what rests on it with `push` newtons along x.
+std::string BuildConveyor(const Json& p, GameObject& target, BuildContext& ctx) {
+  if (auto e = BuildContext::CheckKeys(p, {"size", "push"}); !e.empty()) return e;
+  Vec2 size{3, 0.4f};
+  double push = 40;
+  if (auto e = ReadVec2(p, "size", {0.5f, 0.2f}, {12, 2}, size); !e.empty()) return e;
+  if (auto e = BuildContext::ReadNumber(p, "push", -100000, 100000, push); !e.empty()) return e;
+  std::string err;
+  target.AddComponent<eng::BoxCollider2D>()->size = size;
+  Look(target, "conveyor", size + Vec2{0.1f, 0.1f}, kFrontOrder);
+  auto* belt = Ensure<Conveyor>(target);
+  belt->beltVel = {static_cast<float>(push), 0, 0};
+  for (float sx : {-1.0f, 1.0f}) {
+    GameObject* g = Child(ctx, target, sx < 0 ? "GearLeft" : "GearRight", {sx * (size.x * 0.5f - size.y * 0.5f), 0}, err);
+    if (!g) return err;
+    Look(*g, "gear", {size.y * 0.8f, size.y * 0.8f}, kFrontOrder + 1);
+    belt->gears.emplace_back(g);
+  }
+  GameObject* arrow = Child(ctx, target, "Arrow", {0, 0}, err);
+  if (!arrow) return err;
+  belt->arrowSR = Look(*arrow, "belt_arrow", {size.y * 0.9f, size.y * 0.6f}, kFrontOrder + 1);
+  belt->arrow = arrow;
+  return {};
+}
+
 }  // namespace
 
 void RegisterGadgetBuilders() {
+  eng::PrefabBuilders::Register("Fan", BuildFan);
+  eng::PrefabBuilders::Register("Conveyor", BuildConveyor);
   eng::PrefabBuilders::Register("Cannon", BuildCannon);
   eng::PrefabBuilders::Register("SpringPad", BuildSpringPad);
   eng::PrefabBuilders::Register("Portal", BuildPortal);

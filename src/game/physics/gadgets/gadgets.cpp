@@ -14,7 +14,7 @@ void RegisterGadgetTypes() {
        {&Cannon::Type(), &SpringPad::Type(), &SpringBar::Type(), &TeleportPortal::Type(), &MoveablePad::Type(),
         &SpinPad::Type(), &MoveablePlatform::Type(), &TouchMove::Type(), &RemoteButton::Type(), &RemoteDoor::Type(),
         &RotateMySelf::Type(), &RotateAroundObj::Type(), &RotateLimitAngle::Type(), &BalancingMovement::Type(),
-        &MoveTrackingPoint::Type()})
+        &MoveTrackingPoint::Type(), &Conveyor::Type(), &Fan::Type()})
     (void)t;
 }
 

@@ -32,8 +32,6 @@ class Cannon : public eng::Component {
   void OnTriggerEnter2D(eng::Collider2D* other) override;
   void Shoot(eng::Rigidbody2D* rb);
   void ResetShoot() { canShoot = true; }
-  // The body in the current cycle, null between cycles.
-  eng::Rigidbody2D* loaded() const { return body_.get(); }
   bool firing() const { return !canShoot; }
 
  private:

@@ -162,12 +162,4 @@ void MoveTrackingPoint::FixedUpdate() {
   }
 }
 
-void MoveTrackingPoint::PathBounds(Vec2& lo, Vec2& hi) const {
-  lo = hi = transform()->position().xy();
-  for (Vec2 p : stops_) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-  }
-}
-
 }  // namespace game

@@ -79,7 +79,6 @@ class MoveTrackingPoint : public eng::Component {
 
   void Awake() override;
   void FixedUpdate() override;
-  void PathBounds(eng::Vec2& lo, eng::Vec2& hi) const;
 
  private:
   std::vector<eng::Vec2> stops_;  // world positions taken at creation

@@ -187,14 +187,6 @@ void MoveablePlatform::FixedUpdate() {
   }
 }
 
-void MoveablePlatform::PathBounds(Vec2& lo, Vec2& hi) const {
-  lo = hi = rb ? rb->position() : transform()->position().xy();
-  for (const Vec3& p : wayPoints) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-  }
-}
-
 // ---------------- touch-started path platform ----------------
 
 const eng::ComponentType& TouchMove::Type() {
@@ -252,6 +244,94 @@ void TouchMove::FixedUpdate() {
     Vec2 c = path_.AtDistance(travelled_) - carriedObjOffset;
     carriedObject->transform().SetPosition({c, carriedObject->transform().position().z});
   }
+}
+
+
+// ---------------- conveyor ----------------
+
+const eng::ComponentType& Conveyor::Type() {
+  static eng::ComponentType& t = eng::Describe<Conveyor>("Conveyor")
+                                     .Field("gears", &Conveyor::gears)
+                                     .Field("beltVel", &Conveyor::beltVel)
+                                     .Field("arrowSR", &Conveyor::arrowSR)
+                                     .Field("arrow", &Conveyor::arrow)
+                                     .type();
+  return t;
+}
+
+void Conveyor::Awake() {
+  dir = beltVel.x > 0 ? 1 : -1;
+  a = beltVel.x / -500 * 10;
+  arrowVel = {std::fabs(beltVel.x) / 500 * static_cast<float>(dir) / 30, 0, 0};
+  if (arrowSR) arrowSR->flipX = !(beltVel.x > 0);
+}
+
+void Conveyor::Update() {
+  for (auto& g : gears)
+    if (g) g->transform().SetLocalRotation(g->transform().localRotation() + a);
+  if (!arrow) return;
+  Vec3 p = arrow->transform().localPosition() + arrowVel;
+  if (p.x * static_cast<float>(dir) >= 0.4f) p = {-0.4f * static_cast<float>(dir), p.y, p.z};
+  arrow->transform().SetLocalPosition(p);
+}
+
+void Conveyor::OnCollisionStay2D(const eng::Collision2D& col) {
+  if (col.rigidbody && col.rigidbody->bodyType == eng::RigidbodyType2D::Dynamic)
+    col.rigidbody->AddForce(beltVel.xy());
+}
+
+// ---------------- fan ----------------
+
+const eng::ComponentType& Fan::Type() {
+  static eng::ComponentType& t = eng::Describe<Fan>("Fan")
+                                     .Field("effector", &Fan::effector)
+                                     .Field("force", &Fan::force, -100000, 100000)
+                                     .Field("mask", &Fan::mask, -2147483648.0, 2147483647.0)
+                                     .Field("bc", &Fan::bc)
+                                     .Field("distance", &Fan::distance, 0.1, 100)
+                                     .Field("maxDistance", &Fan::maxDistance, 0.1, 100)
+                                     .Field("wind", &Fan::wind)
+                                     .type();
+  return t;
+}
+
+void Fan::Awake() {
+  if (!effector) effector = GetComponent<eng::AreaEffector2D>();
+  if (!bc) bc = GetComponent<eng::BoxCollider2D>();
+  if (effector) effector->forceMagnitude = force;
+  dir = Vec3{transform()->right(), 0};
+  SetReach(distance);
+}
+
+void Fan::SetReach(float d) {
+  if (std::fabs(d - reach_) < 1e-3f) return;
+  reach_ = d;
+  if (bc) {
+    bc->size = {d, bc->size.y};
+    bc->SetOffset({d / 2, 0});
+  }
+  if (wind) {
+    wind->size = {d, wind->size.y};
+    wind->transform()->SetLocalPosition({d / 2, 0, wind->transform()->localPosition().z});
+  }
+}
+
+void Fan::FixedUpdate() {
+  // From the fan's place in the world, past every trigger: wind goes through coins and portals.
+  dir = Vec3{transform()->right(), 0};
+  eng::RaycastHit2D hits[4];
+  int n = eng::PhysicsWorld::Get().Raycast(transform()->position().xy(), dir.xy(), maxDistance,
+                                           static_cast<uint32_t>(mask), hits, 4, false);
+  float d = maxDistance;
+  for (int i = 0; i < n; ++i) {
+    // Its own housing does not stop its wind.
+    bool own = false;
+    for (const eng::GameObject* g = hits[i].collider->gameObject(); g && !own; g = g->parent()) own = g == gameObject();
+    if (own) continue;
+    d = std::max(hits[i].distance, 0.05f);
+    break;
+  }
+  SetReach(d);
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/renderers.hpp"
 #include "engine/time/path_loop.hpp"
 #include "engine/time/routine.hpp"
 #include "engine/ui/world_pointer.hpp"
@@ -82,8 +83,6 @@ class MoveablePlatform : public eng::Component {
   void Awake() override;
   void FixedUpdate() override;
   void Active();
-  // A box every point of the platform's path lies in (its own extent not included).
-  void PathBounds(eng::Vec2& lo, eng::Vec2& hi) const;
 };
 
 // A platform that starts round a closed path when a ball first touches it and stops, for
@@ -111,6 +110,49 @@ class TouchMove : public eng::Component {
  private:
   eng::PathLoop path_;
   float travelled_ = 0;
+};
+
+// A belt that pushes every body resting on it with `beltVel` (newtons, x and y), while its
+// gears turn and its arrow slides the way it drives.
+class Conveyor : public eng::Component {
+  SF_COMPONENT(Conveyor)
+ public:
+  std::vector<eng::Handle<eng::GameObject>> gears;
+  eng::Vec3 beltVel;
+  eng::Vec3 axis{0, 0, 1};
+  eng::Vec3 arrowVel;
+  eng::Handle<eng::SpriteRenderer> arrowSR;
+  float a = 0;  // degrees per frame the gears turn
+  eng::Handle<eng::GameObject> arrow;
+  int dir = 1;
+
+  void Awake() override;
+  void Update() override;
+  void OnCollisionStay2D(const eng::Collision2D& col) override;
+};
+
+// Blows along its right axis with an area effector whose wind reaches as far as the first
+// solid thing in `mask` (triggers such as coins, stars and portals do not stop it), at most
+// `maxDistance` world units.
+class Fan : public eng::Component {
+  SF_COMPONENT(Fan)
+ public:
+  eng::Handle<eng::AreaEffector2D> effector;
+  float force = 0;  // newtons
+  int mask = -1;
+  eng::Handle<eng::BoxCollider2D> bc;
+  eng::Vec3 dir;
+  float distance = 6;
+  float maxDistance = 8;
+  eng::Handle<eng::SpriteRenderer> wind;  // optional: drawn as long as the wind reaches
+
+  void Awake() override;
+  void FixedUpdate() override;
+  float reach() const { return reach_; }
+
+ private:
+  void SetReach(float d);
+  float reach_ = 0;
 };
 
 }  // namespace game
