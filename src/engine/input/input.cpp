@@ -39,6 +39,7 @@ bool Input::GetMouseButtonDown(int b) { return b == 0 && Get().down_; }
 bool Input::GetMouseButton(int b) { return b == 0 && Get().held_; }
 bool Input::GetMouseButtonUp(int b) { return b == 0 && Get().up_; }
 Vec2 Input::mousePosition() { return Get().pos_; }
+Vec2 Input::pressPosition() { return Get().press_; }
 bool Input::GetKeyDown(Key k) { return Get().keyDown_[Idx(k)]; }
 bool Input::GetKey(Key k) { return Get().keyHeld_[Idx(k)]; }
 bool Input::GetKeyUp(Key k) { return Get().keyUp_[Idx(k)]; }
@@ -68,7 +69,7 @@ void Input::FrameBegin() {
   for (auto& e : queue_) {
     if (e.type == 0) {
       pos_ = e.pos;
-      if (e.pa == PointerAction::Down && !held_) { held_ = true; down_ = true; }
+      if (e.pa == PointerAction::Down && !held_) { held_ = true; down_ = true; press_ = e.pos; }
       else if (e.pa == PointerAction::Up && held_) { held_ = false; up_ = true; }
     } else {
       size_t i = Idx(e.key);

@@ -33,6 +33,9 @@ class Input : public Subsystem {
   static bool GetMouseButton(int button = 0);
   static bool GetMouseButtonUp(int button = 0);
   static Vec2 mousePosition();
+  // Where the latest press began; a press and moves queued for the same frame leave
+  // mousePosition() at the last move, this at the press.
+  static Vec2 pressPosition();
   static bool GetKeyDown(Key k);
   static bool GetKey(Key k);
   static bool GetKeyUp(Key k);
@@ -59,6 +62,7 @@ class Input : public Subsystem {
   std::vector<Ev> queue_;
   bool held_ = false, down_ = false, up_ = false;
   Vec2 pos_{};
+  Vec2 press_{};
   std::array<bool, static_cast<size_t>(Key::Count)> keyHeld_{}, keyDown_{}, keyUp_{};
 };
 

@@ -13,6 +13,7 @@
 #include "game/feedback/sound_manager.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/level/settle.hpp"
 #include "game/physics/bowling_ball.hpp"
 #include "game/physics/pin.hpp"
 #include "game/progress/prefs.hpp"
@@ -148,6 +149,9 @@ void LevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
     for (Pin* p : stat->GetComponentsInChildren<Pin>(true)) pins.emplace_back(p);
   currentPin = 0;
   currentDeadBall = 0;
+  sinceSettleCheck_ = 0;
+  settledSince_ = -1;
+  startedAt_ = eng::Time::time();
   Active();
 }
 
@@ -172,6 +176,23 @@ void LevelMap::Check() {
     totalEarnedStar = 3;
     Finish();
   }
+}
+
+void LevelMap::Update() {
+  // A quarter second between checks: each costs about a frame of simulation.
+  constexpr float kSettleCheckEvery = 0.25f;
+  auto* gc = GameController::Instance;
+  if (!content || !gc || gc->isWon || gc->levelMap.get() != this) return;
+  if (eng::Time::time() - startedAt_ < kLevelLookTime) return;
+  sinceSettleCheck_ += eng::Time::deltaTime();
+  if (sinceSettleCheck_ < kSettleCheckEvery) return;
+  sinceSettleCheck_ = 0;
+  if (!PinsOutOfReach(content.get(), MoreCuts::Possible)) {
+    settledSince_ = -1;
+    return;
+  }
+  if (settledSince_ < 0) settledSince_ = eng::Time::time();
+  if (eng::Time::time() - settledSince_ >= kSoftLockBeat) gc->GameOver();
 }
 
 void LevelMap::CheckBallFalling(BowlingBall*) {
@@ -276,6 +297,9 @@ bool LevelMap::ReverseStep() {
   }
   cloneMap.reset();
   cloneDynamicObj.reset();
+  sinceSettleCheck_ = 0;
+  settledSince_ = -1;
+  startedAt_ = eng::Time::time();
   StartCoroutine(ActivationPause());
   return true;
 }

@@ -28,6 +28,11 @@ class ICleanable {
 };
 
 constexpr float LEVEL_WAIT_TIME = 0.2f;
+// A level that can no longer be won is lost once it has stayed so for this many game
+// seconds, so the player sees the pile come to rest before the game-over sequence starts.
+constexpr float kSoftLockBeat = 0.5f;
+// Nothing is decided in a level's first second: a newcomer is still looking.
+constexpr float kLevelLookTime = 1.0f;
 
 // One level: an untouched template of its content, a fresh live copy per play, and the
 // counts of knocked pins and lost balls.
@@ -54,6 +59,8 @@ class LevelMap : public eng::Component, public ICleanable {
 
   // In slot order; the mode variants override SetUp, Init, Check and CheckBallFalling.
   void Clean() override;
+  // Loses the level when nothing can reach a standing pin any more (PinsOutOfReach).
+  void Update() override;
   virtual void SetUp(LevelDataPtr levelData, IOnLevelFinished* listenner);
   virtual void Init();
   virtual void Attach(eng::GameObject* content);
@@ -93,6 +100,9 @@ class LevelMap : public eng::Component, public ICleanable {
   bool canPlayPinKnocSFX = true;
   bool cleaning = false;
   bool freezing_ = false;
+  float sinceSettleCheck_ = 0;  // game seconds
+  double settledSince_ = -1;    // game time the level was first seen unwinnable, or -1
+  double startedAt_ = 0;        // game time the level was set up
 };
 
 struct LevelLoadError : std::runtime_error {

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include "engine/time/time.hpp"
 #include "game/assets.hpp"
 #include "game/flow/controller.hpp"
+#include "game/level/game_controller.hpp"
+#include "game/physics/rope.hpp"
 #include "game/sim/level_sim.hpp"
 #include "game/sim/solver.hpp"
 
@@ -47,7 +50,24 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
   o.level = l.level;
   SimOptions idleRun = o;
   idleRun.stopWhenSettled = true;  // once no pin can fall, doing nothing can no longer win
+  // A newcomer needs a moment to look: nothing may fall, get lost or be caught before it.
+  std::string early;
+  bool looked = false;
+  double start = -1;  // game time of the first frame: a simulator may run many levels in turn
+  idleRun.onFrame = [&](uint64_t) {
+    auto* gc = GameController::Instance;
+    LevelMap* map = gc ? gc->levelMap.get() : nullptr;
+    if (looked || !map || !map->content) return;
+    if (start < 0) start = eng::Time::time();
+    if (map->currentPin > 0) early = "a pin falls";
+    else if (map->deadBalls() > 0) early = "a ball is lost";
+    else if (gc->outcome == "won" || gc->outcome == "lost") early = "the level ends";
+    for (RopeHanger* h : map->content->GetComponentsInChildren<RopeHanger>(false))
+      if (!h->list.empty()) early = "a hanger catches a ball";
+    looked = !early.empty() || eng::Time::time() - start >= kLevelLookTime;
+  };
   SimResult idle = SimulateLevel(idleRun, nullptr);
+  if (!early.empty()) fail(early + " in the first second with no input");
   if (idle.outcome == "failed") fail("the level file does not load");
   else {
     if (idle.pinsToKnock <= 0) fail("the level has no pins");

@@ -24,9 +24,10 @@ struct CheckResult {
   double seconds = 0;
 };
 
-// Loads, has pins and balls, its stored script wins, doing nothing does not, the losing
-// script loses, the same seed gives the same outcome twice, and the winning script still
-// wins with every action moved `margin` frames earlier or later.
+// Loads, has pins and balls, nothing happens by itself in the first second, its stored
+// script wins, doing nothing does not, the losing script loses, the same seed gives the same
+// outcome twice, and the winning script still wins with every action moved `margin` frames
+// earlier or later.
 CheckResult CheckLevel(const ShippedLevel& l, int margin = 3);
 
 }  // namespace game

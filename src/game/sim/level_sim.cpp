@@ -12,7 +12,7 @@
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
-#include "game/sim/settle.hpp"
+#include "game/level/settle.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
 namespace game {
@@ -114,10 +114,11 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
   state_->lastLevel = o.level;
   auto* gc = GameController::Instance;
   int after = -1;
+  int settledChecks = 0;
   // Frames after the last scripted action (a swipe's release included), once it is fed.
   uint64_t quietFrom = std::max<uint64_t>(o.inputEndsAt, script ? script->lastFrame() + 1 : 0);
   for (int f = 0; f < o.maxFrames; ++f) {
-    rt.Frame(eng::Time::kHeadlessFrame);
+    rt.Frame(o.frameSeconds);
     const uint64_t frame = rt.clock.frame - base;
     r.frames = frame;
     if (o.onFrame) o.onFrame(frame);
@@ -129,10 +130,15 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
     }
     if (after == 0) break;
     if (after > 0) --after;
-    // The check costs about a frame; every tenth frame is soon enough.
-    if (o.stopWhenSettled && r.outcomeFrame == 0 && frame >= quietFrom && frame % 10 == 0 && PinsOutOfReach()) {
-      r.settled = true;
-      break;
+    // The check costs about a frame; every tenth frame is soon enough, and three answers in a
+    // row rule out a body only passing through rest.
+    if (o.stopWhenSettled && r.outcomeFrame == 0 && frame >= quietFrom && frame % 10 == 0) {
+      bool out = gc->levelMap && PinsOutOfReach(gc->levelMap->content.get(), MoreCuts::None);
+      settledChecks = out ? settledChecks + 1 : 0;
+      if (settledChecks >= 3) {
+        r.settled = true;
+        break;
+      }
     }
   }
   in.beforeFrame = nullptr;

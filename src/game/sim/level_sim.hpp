@@ -15,6 +15,8 @@ struct SimOptions {
   int level = 1;
   uint64_t seed = 1;
   int maxFrames = 1200;            // 20 s of play at 60 frames a second
+  // Length of one frame: a window runs at its display's rate, so play must not depend on it.
+  float frameSeconds = 1.0f / 60.0f;
   bool stopAtOutcome = true;       // stop on the frame the level is won or lost
   int framesAfterOutcome = 0;      // ...or keep running this many frames after it
   // Stop once no input is left and no standing pin can be touched again (PinsOutOfReach):

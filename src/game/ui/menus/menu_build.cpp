@@ -1,4 +1,5 @@
 #include "game/ui/menus/menu_build.hpp"
+#include "game/ui/menus/chapter_sketch.hpp"
 
 #include "engine/core/scene.hpp"
 #include "engine/render/particle_system.hpp"
@@ -256,7 +257,8 @@ MenuScreens BuildMenuScreens(eng::GameObject* pages, eng::GameObject* popups) {
   using namespace menu_build;
   RegisterMenuTypes();
   art::RegisterCharacter();
-  art::RegisterMenuArt(Controller::Instance ? Controller::Instance->chapterTotal : 34);
+  const int chapters = Controller::Instance ? Controller::Instance->chapterTotal : 34;
+  art::RegisterMenuArt(chapters, LoadChapterSketches(chapters));
   Built b;
   BuildHome(pages, b);
   BuildHomeWorld(pages->parent() ? pages->parent() : pages, b);
