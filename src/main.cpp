@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
   cli.add_option("--size", o.windowSize, "Window or screenshot size as WxH (default 540x960)");
   cli.add_option("--capture-dir", o.captureDir, "Folder of the developer captures (F1, F3; default: previews in the data folder)");
   cli.add_flag("--quiet", o.quiet, "Log only warnings and errors");
+  cli.add_option("--server", o.serverUrl, "Save server to report to and fetch settings from, as http://host:port");
+  cli.add_flag("--offline", o.offline, "Act as if there were no network: every request fails at once");
+  cli.add_flag("--net-sync", o.netSync, "Wait each frame for earlier requests to be answered (deterministic headless runs)");
+  cli.add_option("--now", o.now, "Start the wall clock at this UTC time, as YYYY-MM-DD HH:MM:SS");
   CLI11_PARSE(cli, argc, argv);
   if (windowed) o.app.fullscreen = false;
   return game::RunGame(o);

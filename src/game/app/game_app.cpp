@@ -18,12 +18,17 @@
 #include "engine/ui/ui_system.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "game/assets.hpp"
+#include "game/flow/controller.hpp"
 #include "game/flow/game_loader.hpp"
 #include "game/content/game_types.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
+#include "game/services/remote/remote_settings.hpp"
+#include "game/services/services.hpp"
 #include "game/state_dump.hpp"
+#include "game/ui/menus/notices.hpp"
+#include "engine/platform/device.hpp"
 
 namespace game {
 
@@ -65,6 +70,34 @@ std::string SeedPrefs(const std::string& text) {
 }
 
 namespace {
+// The device, the save server's client and the once-a-run settings fetch.
+std::string StartRunServices(const GameOptions& o, const eng::AppOptions& ao, const std::filesystem::path& dataDir, eng::Runtime& rt) {
+  ServicesOptions so;
+  so.serverUrl = o.serverUrl;
+  so.offline = o.offline;
+  so.sync = o.netSync;
+  so.dataDir = dataDir;
+  so.ownInstallId = !ao.dataDir.empty();
+  so.openLinks = !ao.headless;
+  if (!o.now.empty()) {
+    so.now = ParseDate(o.now);
+    if (!so.now) return "--now must be YYYY-MM-DD HH:MM:SS";
+  }
+  if (auto e = StartServices(rt, so); !e.empty()) return e;
+  if (so.now) MenuClock::Set([] { return eng::Device().Now(); });
+  RemoteSettings::Reset();
+  RemoteSettings::Fetch([](const RemoteSettings::Outcome&) {
+    // The special-level switch is the one value running code is told of.
+    if (auto* c = Controller::Instance) c->specialLevel = Prefs().GetInt("ActiveSpecialLevel", 1) == 1;
+  });
+  return {};
+}
+
+void StopRunServices(eng::Runtime& rt) {
+  StopServices(rt);
+  MenuClock::Set(nullptr);
+}
+
 bool ParseSize(const std::string& s, int& w, int& h) {
   return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
 }
@@ -110,6 +143,11 @@ int RunGame(const GameOptions& o) {
   if (!ao.headless && ao.audio) eng::Audio::Install(eng::MakeSdlMixerBackendOrSilent());
 
   auto& rt = app.runtime();
+  if (auto e = StartRunServices(o, ao, dataDir, rt); !e.empty()) {
+    eng::log::Error("{}", e);
+    SetPrefs(nullptr);
+    return 2;
+  }
   GameHandler::previewFolder = !o.captureDir.empty() ? o.captureDir
                                 : (dataDir.empty() ? std::string("previews") : (dataDir / "previews").string());
   // A level asked for on the command line starts at once; otherwise the app opens on the
@@ -146,6 +184,7 @@ int RunGame(const GameOptions& o) {
       if (!out) eng::log::Error("cannot write {}", ao.dumpState);
     }
   });
+  StopRunServices(rt);
   store.Flush();
   SetPrefs(nullptr);
   eng::Audio::Install(nullptr);

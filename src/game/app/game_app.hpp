@@ -13,6 +13,10 @@ struct GameOptions {
   std::string windowSize;  // "540x960"
   std::string captureDir;
   bool quiet = false;
+  std::string serverUrl;   // "http://127.0.0.1:3001"; empty: no save server
+  bool offline = false;
+  bool netSync = false;
+  std::string now;         // "2024-05-01 12:00:00"
 };
 
 // Parses "mode:number"; false on anything else.
