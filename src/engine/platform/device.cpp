@@ -44,7 +44,7 @@ bool IsHexId(const std::string& s) {
 std::string MachineAppId() {
 #ifdef SF_HAVE_SYSTEMD
   // The app's own key: the machine id itself never leaves the machine.
-  constexpr sd_id128_t kApp = SD_ID128_MAKE(5f, 0a, 3c, 91, 7e, 24, 4b, d8, 9a, 61, 0e, c2, 77, 13, 58, b4);
+  const sd_id128_t kApp = {.bytes = {0x5f, 0x0a, 0x3c, 0x91, 0x7e, 0x24, 0x4b, 0xd8, 0x9a, 0x61, 0x0e, 0xc2, 0x77, 0x13, 0x58, 0xb4}};
   sd_id128_t id;
   if (sd_id128_get_machine_app_specific(kApp, &id) == 0) {
     char text[SD_ID128_STRING_MAX];
