@@ -117,6 +117,7 @@ class SqliteStore : public SaveStore {
   }
 
   bool AddDevice(const std::string& id, const std::string& salt, const std::string& hash, int64_t now) override {
+    std::lock_guard w(write_);
     auto c = Take();
     Use u(*c, kAddDevice);
     u.Text(1, id).Text(2, salt).Text(3, hash).Int(4, now).Step();
@@ -133,6 +134,7 @@ class SqliteStore : public SaveStore {
     return Give(std::move(c), out);
   }
   void AddToken(const std::string& hash, const std::string& device, int64_t expiresAt) override {
+    std::lock_guard w(write_);
     auto c = Take();
     {
       Use d(*c, kDropExpired);
@@ -154,6 +156,7 @@ class SqliteStore : public SaveStore {
     return Give(std::move(c), out);
   }
   bool Track(const std::string& game, int level, const std::string& device, const std::string& type, int64_t now) override {
+    std::lock_guard w(write_);
     auto c = Take();
     bool added;
     {
@@ -178,6 +181,7 @@ class SqliteStore : public SaveStore {
     return Give(std::move(c), out);
   }
   void SetSetting(const std::string& key, const std::string& value) override {
+    std::lock_guard w(write_);
     auto c = Take();
     {
       Use u(*c, kSetSetting);
@@ -195,6 +199,7 @@ class SqliteStore : public SaveStore {
     return Give(std::move(c), out);
   }
   void AddEvents(const std::string& device, int64_t now, const std::vector<std::pair<std::string, std::string>>& events) override {
+    std::lock_guard w(write_);
     auto c = Take();
     Exec(c->db, "BEGIN IMMEDIATE");
     try {
@@ -288,6 +293,9 @@ class SqliteStore : public SaveStore {
 
   std::string path_;
   std::mutex mutex_;
+  // Writers of this process take turns here rather than in SQLite's busy handler, whose
+  // sleeps would stretch the slowest answers; other processes still meet the busy timeout.
+  std::mutex write_;
   std::vector<std::unique_ptr<Conn>> free_;
 };
 

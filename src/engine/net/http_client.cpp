@@ -104,6 +104,7 @@ Answer HttpClient::Perform(const Job& job) {
   cli.set_read_timeout(usec / 1000000, usec % 1000000);
   cli.set_write_timeout(usec / 1000000, usec % 1000000);
   cli.set_keep_alive(false);
+  cli.set_tcp_nodelay(true);
   cli.set_follow_location(false);
   {
     std::lock_guard lock(mutex_);
