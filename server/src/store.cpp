@@ -260,7 +260,12 @@ class SqliteStore : public SaveStore {
       Exec(c.db, "BEGIN IMMEDIATE");
       try {
         Exec(c.db, kMigrations[v]);
-        Exec(c.db, ("INSERT INTO schema_version(version) VALUES(" + std::to_string(v + 1) + ")").c_str());
+        sqlite3_stmt* st = nullptr;
+        Check(sqlite3_prepare_v2(c.db, "INSERT INTO schema_version(version) VALUES(?)", -1, &st, nullptr), c.db, "prepare");
+        sqlite3_bind_int(st, 1, v + 1);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        Check(rc, c.db, "schema version");
         Exec(c.db, "COMMIT");
       } catch (...) {
         sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -7,7 +7,9 @@
 #include "engine/storage/kv_store.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "engine/platform/device.hpp"
 #include "game/services/cloud/game_data.hpp"
+#include "game/services/device/vibration.hpp"
 #include "game/services/cloud/level_counts.hpp"
 #include "game/services/cloud/server.hpp"
 #include "game/services/remote/analytics.hpp"
@@ -207,6 +209,46 @@ TEST(ThirdParty, EmptyKeysMeanNoCalls) {
   EXPECT_TRUE(AttributionManager::started());
   AttributionManager::key.clear();
   AttributionManager::Start();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceServices, VibrationHonoursTheSwitchAndLinksMustBeHttps) {
+  eng::KeyValueStore store = eng::KeyValueStore::InMemory();
+  game::SetPrefs(&store);
+  auto owned = std::make_unique<eng::DesktopDevice>(eng::DesktopDevice::Options{.openLinks = false});
+  auto* device = owned.get();
+  eng::SetDevice(std::move(owned));
+  game::Vibrate();
+  store.SetInt("Vibration", 0);
+  game::Vibrate();
+  store.SetInt("Vibration", 1);
+  game::Vibrate();
+  EXPECT_EQ(device->vibrations(), 2);
+  for (auto [url, ok] : std::vector<std::pair<const char*, bool>>{
+           {"https://store.example/app/org.slatefable.game", true}, {"http://store.example/", false},
+           {"file:///etc/passwd", false}, {"https://a.example/ x", false}, {"javascript:alert(1)", false}}) {
+    EXPECT_EQ(device->OpenLink(url), ok) << url;
+  }
+  EXPECT_EQ(device->lastLink(), "https://store.example/app/org.slatefable.game");
+  eng::SetDevice(nullptr);
+  game::SetPrefs(nullptr);
+}
+
+TEST(DeviceServices, TheInstallIdIsKeptPrivatelyInItsFolderAndTheClockCanBeSet) {
+  const auto dir = sftest::FreshFolder("device");
+  const std::string id = eng::InstallId(dir);
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(eng::InstallId(dir), id) << "the same folder, the same id";
+  EXPECT_NE(eng::InstallId(sftest::FreshFolder("device2")), id);
+  EXPECT_EQ(std::filesystem::status(dir / "install-id").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  auto start = *game::ParseDate("2024-05-01 12:00:00");
+  eng::DesktopDevice clocked({.now = start});
+  EXPECT_EQ(clocked.Now(), start) << "no runtime: the clock stands at its start";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ void Controller::ActiveGame(LevelDataPtr levelData) {
   ++MasterControl::countGame;
   AnalyticsManager::LogLevel(levelData->level, levelData->mode, ResumeRound(*levelData));
   levelDataTest = levelData;
-  PrefInfo::SetLastTimePlay(std::chrono::system_clock::now());
+  PrefInfo::SetLastTimePlay(eng::Device().Now());
   StartCoroutine(ActiveGameRoutine(levelData));
 }
 
