@@ -16,6 +16,7 @@
 #include "game/services/cloud/server.hpp"
 #include "game/services/services.hpp"
 #include "../helpers/server_process.hpp"
+#include "store.hpp"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -111,6 +112,8 @@ TEST_F(GameWithServer, TwoPlayersOpeningChallengeOneShowZeroOfTwoInTheLevelList)
   for (const char* p : {"one", "two"}) ASSERT_EQ(Game(server.url(), p, {"--frames", "20", "--level", "challenge:1"}), 0);
   // The same player again: still two players.
   ASSERT_EQ(Game(server.url(), "one", {"--frames", "20", "--level", "challenge:1"}), 0);
+  // Each run's level-start event reached the server before the run ended.
+  EXPECT_GE(sfs::OpenSqliteStore(server.db().string())->EventCount(), 3);
 
   const fs::path prefs = Write("p.json", R"({"CurrentLevel": 50})");
   const fs::path walk = Write("walk.txt", "100 tap Main/Pages/Home/Mid/ModeButton\n130 tap Main/Pages/ModeMenu/HardMode\n");

@@ -218,6 +218,16 @@ int HttpClient::Deliver() {
   return calls;
 }
 
+void HttpClient::Drain(double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  while (!pending_.empty() && std::chrono::steady_clock::now() < until) {
+    Deliver();
+    if (pending_.empty()) break;
+    std::unique_lock lock(mutex_);
+    doneCv_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)), [&] { return !done_.empty(); });
+  }
+}
+
 HttpClient* Client() {
   if (!Runtime::Exists()) return nullptr;
   auto* s = Runtime::Get().FindSub<NetSubsystem>();

@@ -69,6 +69,9 @@ class HttpClient {
   // every request past its time), in the order the requests were made. With `sync` it first
   // waits until every earlier request is answered or timed out. Returns how many callbacks ran.
   int Deliver();
+  // Delivers until nothing is in flight or `seconds` of real time have passed (the end of a
+  // run, so that the last reports leave); answers that come later are dropped.
+  void Drain(double seconds);
 
   int inFlight() const { return static_cast<int>(pending_.size()); }
   bool configured() const { return !opts_.baseUrl.empty(); }

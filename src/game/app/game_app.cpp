@@ -145,9 +145,15 @@ int RunGame(const GameOptions& o) {
   auto& rt = app.runtime();
   if (auto e = StartRunServices(o, ao, dataDir, rt); !e.empty()) {
     eng::log::Error("{}", e);
+    StopRunServices(rt);
     SetPrefs(nullptr);
     return 2;
   }
+  // Stopped before the runtime goes, on every way out.
+  struct ServicesStop {
+    eng::Runtime& rt;
+    ~ServicesStop() { StopRunServices(rt); }
+  } servicesStop{rt};
   GameHandler::previewFolder = !o.captureDir.empty() ? o.captureDir
                                 : (dataDir.empty() ? std::string("previews") : (dataDir / "previews").string());
   // A level asked for on the command line starts at once; otherwise the app opens on the
@@ -184,7 +190,6 @@ int RunGame(const GameOptions& o) {
       if (!out) eng::log::Error("cannot write {}", ao.dumpState);
     }
   });
-  StopRunServices(rt);
   store.Flush();
   SetPrefs(nullptr);
   eng::Audio::Install(nullptr);

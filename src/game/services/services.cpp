@@ -61,7 +61,11 @@ std::string StartServices(eng::Runtime& rt, const ServicesOptions& o) {
 }
 
 void StopServices(eng::Runtime& rt) {
-  if (auto* s = rt.FindSub<eng::net::NetSubsystem>()) s->client.reset();
+  if (auto* s = rt.FindSub<eng::net::NetSubsystem>(); s && s->client) {
+    AnalyticsManager::Upload(true);
+    s->client->Drain(1.0);
+    s->client.reset();
+  }
   LevelCounts::SetSource(nullptr);
   LevelCounts::Reset();
   TheSession().reset();

@@ -27,7 +27,8 @@ bool IsServerUrl(const std::string& url);
 
 // Installs the device, the client (into `rt`) and the session; "" or what is wrong.
 std::string StartServices(eng::Runtime& rt, const ServicesOptions& o);
-// Drops the client (unanswered requests are abandoned), then the session and the device.
+// Sends the events still waiting and gives the last requests up to a second to leave; then
+// drops the client (requests still unanswered are abandoned), the session and the device.
 void StopServices(eng::Runtime& rt);
 
 // The session with the save server, or null when no server is configured.
