@@ -27,6 +27,7 @@
 #include "game/services/remote/remote_settings.hpp"
 #include "game/services/services.hpp"
 #include "game/state_dump.hpp"
+#include "game/ui/ingame/connection.hpp"
 #include "game/ui/menus/notices.hpp"
 #include "engine/platform/device.hpp"
 
@@ -85,6 +86,7 @@ std::string StartRunServices(const GameOptions& o, const eng::AppOptions& ao, co
   }
   if (auto e = StartServices(rt, so); !e.empty()) return e;
   if (so.now) MenuClock::Set([] { return eng::Device().Now(); });
+  Connection::online = eng::Device().Reachable();
   RemoteSettings::Reset();
   RemoteSettings::Fetch([](const RemoteSettings::Outcome&) {
     // The special-level switch is the one value running code is told of.

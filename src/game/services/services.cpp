@@ -25,6 +25,11 @@ class ServicesPump : public eng::Subsystem {
   void ServicesPhase() override { AnalyticsManager::Upload(false); }
 };
 
+bool IsLoopbackUrl(const std::string& url) {
+  static const std::regex kLoopback(R"(https?://(localhost|127\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3})(:[0-9]{1,5})?/?)");
+  return std::regex_match(url, kLoopback);
+}
+
 }  // namespace
 
 bool IsServerUrl(const std::string& url) {
@@ -46,7 +51,8 @@ std::string StartServices(eng::Runtime& rt, const ServicesOptions& o) {
   if (!base.empty() && base.back() == '/') base.pop_back();
   eng::net::HttpClient::Options co;
   co.baseUrl = base;
-  co.offline = o.offline || !eng::Device().Reachable();
+  // The device's view of the network says nothing about a server on this machine.
+  co.offline = o.offline || (!base.empty() && !IsLoopbackUrl(base) && !eng::Device().Reachable());
   co.sync = o.sync;
   eng::net::Install(std::make_unique<eng::net::HttpClient>(co));
   rt.Sub<ServicesPump>();
