@@ -134,13 +134,15 @@ TEST_F(Net, ASlowAnswerTimesOutAtFourSeconds) {
 }
 
 TEST_F(Net, OfflineFailsAtOnceAndSyncAnswersOnTheNextFrame) {
-  HttpClient off({.baseUrl = bad.url(), .offline = true});
+  HttpClient off({.baseUrl = bad.url(), .offline = true, .sync = true});
   std::optional<Answer> got;
   off.Send({"GET", "/ok/1", "", ""}, [&](const Answer& a) { got = a; });
   EXPECT_FALSE(got);
+  const auto t0 = Clock::now();
   off.Deliver();
   ASSERT_TRUE(got);
   EXPECT_EQ(got->failure, Failure::Offline);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 0.5) << "nothing to wait for";
 
   HttpClient none({});
   got.reset();

@@ -177,7 +177,8 @@ int HttpClient::Deliver() {
       // the other, so that a headless run sees its answers on the same frame every time.
       for (auto& [id, p] : pending_) {
         const uint64_t want = id;
-        doneCv_.wait_until(lock, p.deadline, [&] { return done_.count(want) != 0; });
+        const bool failedAlready = std::any_of(batch.begin(), batch.end(), [&](auto& b) { return b.first == want; });
+        if (!failedAlready) doneCv_.wait_until(lock, p.deadline, [&] { return done_.count(want) != 0; });
       }
     }
     for (auto& d : done_) batch.emplace_back(d.first, std::move(d.second));
