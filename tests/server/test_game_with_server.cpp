@@ -112,6 +112,12 @@ TEST_F(GameWithServer, TwoPlayersOpeningChallengeOneShowZeroOfTwoInTheLevelList)
   for (const char* p : {"one", "two"}) ASSERT_EQ(Game(server.url(), p, {"--frames", "20", "--level", "challenge:1"}), 0);
   // The same player again: still two players.
   ASSERT_EQ(Game(server.url(), "one", {"--frames", "20", "--level", "challenge:1"}), 0);
+  // A player whose credentials are gone cannot report as itself again: the run goes on.
+  const fs::path kept = dir / "kept-credentials.json";
+  fs::rename(dir / "one" / "credentials.json", kept);
+  ASSERT_EQ(Game(server.url(), "one", {"--frames", "20", "--level", "challenge:1"}), 0);
+  EXPECT_FALSE(fs::exists(dir / "one" / "credentials.json"));
+  fs::rename(kept, dir / "one" / "credentials.json");
   // Each run's level-start event reached the server before the run ended.
   EXPECT_GE(sfs::OpenSqliteStore(server.db().string())->EventCount(), 3);
 

@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/net/json_bounds.hpp"
 #include "engine/platform/device.hpp"
+#include "engine/time/routine.hpp"
 
 namespace game {
 
@@ -53,6 +54,14 @@ void ServerSession::SendAuthorized(Request r, eng::net::HttpClient::Callback cb)
 void ServerSession::Go(Waiter w) {
   auto* client = eng::net::Client();
   if (!client) return;
+  if (refused_) {
+    Answer failed;
+    failed.failure = Answer::Failure::Network;
+    eng::CallNextFrame([cb = std::move(w.cb), failed] {
+      if (cb) cb(failed);
+    });
+    return;
+  }
   const bool fresh = !token_.empty() && std::chrono::steady_clock::now() < tokenExpires_;
   if (!fresh) {
     waiting_.push_back(std::move(w));
@@ -91,7 +100,10 @@ void ServerSession::Register() {
     auto j = a.answered() && a.status == 201 ? eng::net::ReadJson(a.body, {4096, 2, 16}) : std::nullopt;
     if (!j || !j->is_object() || !(*j).contains("secret") || !(*j)["secret"].is_string() ||
         !eng::net::IsSafeSegment((*j)["secret"].get<std::string>())) {
-      if (a.answered() && a.status == 409) eng::log::Warn("the save server knows this device but its credentials are gone; tracking is off");
+      if (a.answered() && a.status == 409) {
+        eng::log::Warn("the save server knows this device but its credentials are gone; reports are off for this run");
+        refused_ = true;
+      }
       else spdlog::debug("device registration failed: {} {}", a.status, eng::net::FailureName(a.failure));
       TokenReady(false);
       return;

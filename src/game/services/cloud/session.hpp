@@ -45,6 +45,7 @@ class ServerSession {
   std::string deviceId_, secret_, token_;
   std::chrono::steady_clock::time_point tokenExpires_{};
   bool busy_ = false, loaded_ = false, registeredFresh_ = false;
+  bool refused_ = false;  // the server will not register this id again: no reports this run
   std::vector<Waiter> waiting_;
 };
 
