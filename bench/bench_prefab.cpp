@@ -11,6 +11,8 @@
 
 #include "engine/content/prefab.hpp"
 #include "engine/storage/kv_store.hpp"
+#include "game/content/game_types.hpp"
+#include "game/layers.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
 #include "engine/core/runtime.hpp"
@@ -249,6 +251,44 @@ void BM_MainSceneStart(benchmark::State& state) {
   game::SetPrefs(nullptr);
 }
 BENCHMARK(BM_MainSceneStart)->Unit(benchmark::kMillisecond);
+
+// A level file of `ropes` ropes of 200 segments each under the game's own builders: the
+// shape of file that used to grow quadratically (builders outside the object limit, a
+// linear search per unqueued joint). Reads, builds, wakes every body and joint and runs one
+// frame with a physics step (the tear-down is not timed); the reported complexity should
+// be O(N) in the objects made, and time per object flat across sizes.
+std::string RopeLevel(int ropes) {
+  Json dyn = Json::array();
+  for (int i = 0; i < ropes; ++i)
+    dyn.push_back({{"name", "Rope" + std::to_string(i)},
+                   // A grid with a fixed spacing, so a larger file is more of the same, not denser.
+                   {"position", {-4.5 + 0.9 * (i % 10), 5 + 4 * (i / 10)}},
+                   {"builder", {{"type", "Rope"}, {"path", {{0, 0}, {0, -3}}}, {"segments", 200}}}});
+  Json level = {{"name", "Ropes"}, {"children", {{{"name", "Dynamic"}, {"children", dyn}}}}};
+  return Json{{"format", 1}, {"root", level}}.dump();
+}
+
+void BM_RopeLevelSetUp(benchmark::State& state) {
+  game::RegisterGameTypes();
+  const std::string text = RopeLevel(static_cast<int>(state.range(0)));
+  Runtime rt;
+  PhysicsWorld::Get().SetLayerCollision(game::layer::Rope, game::layer::Rope, false);  // as the game has it
+  size_t objects = 0;
+  for (auto _ : state) {
+    GameObject* root = Check(LoadPrefab(text, "ropes.json", nullptr, rt.scene), state);
+    if (!root) break;
+    rt.Frame(1.0f / 30);  // past one fixed step: joints and contacts made
+    state.PauseTiming();
+    objects = CountObjects(*root);
+    TearDown(rt.scene, root);
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(static_cast<int64_t>(objects));
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["per_object"] =
+      benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RopeLevelSetUp)->Arg(12)->Arg(25)->Arg(50)->Arg(99)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // Heap in use before and after a thousand cached set-ups; 0 means nothing piles up.
 bool HeapStaysFlat() {

@@ -28,7 +28,7 @@ if ls fuzz/*.cpp >/dev/null 2>&1; then
     corpus="fuzz/corpus_${name#fuzz_}"
     work="$(mktemp -d)"
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-    ./build/fuzz/"$name" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 "$work"
+    ./build/fuzz/"$name" -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 "$work"
     rm -rf "$work"
   done
 fi

@@ -12,13 +12,14 @@ int main(int argc, char** argv) {
   cli.add_flag("--fullscreen", o.app.fullscreen, "Start in fullscreen");
   bool windowed = false;
   cli.add_flag("--windowed", windowed, "Start in a window (the default)");
-  cli.add_option("--frames", o.app.frames, "Stop after N frames");
+  cli.add_option("--frames", o.app.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
   cli.add_option("--seed", o.app.seed, "Seed of the random source");
   cli.add_option("--data-dir", o.app.dataDir, "Folder of the player's store (default: the user's data folder)");
   cli.add_option("--input-script", o.app.inputScript, "Play the events of this script");
   cli.add_option("--dump-state", o.app.dumpState, "Write the final state as JSON to this file");
   cli.add_option("--screenshot", o.app.screenshot, "Write a PNG of a frame");
-  cli.add_option("--screenshot-frame", o.app.screenshotFrame, "Frame of the screenshot (default: the last)");
+  cli.add_option("--screenshot-frame", o.app.screenshotFrame, "Frame of the screenshot (default: the last)")
+      ->check(CLI::NonNegativeNumber);
   cli.add_option("--level", o.level, "Start a level directly, as mode:number (normal:3, coin:1)");
   cli.add_option("--prefs", o.prefsFile, "Seed the store from a JSON object of keys and values");
   cli.add_option("--assets", o.assetDir, "Folder of the game's data (levels, languages)");
@@ -31,5 +32,13 @@ int main(int argc, char** argv) {
   cli.add_option("--now", o.now, "Start the wall clock at this UTC time, as YYYY-MM-DD HH:MM:SS");
   CLI11_PARSE(cli, argc, argv);
   if (windowed) o.app.fullscreen = false;
-  return game::RunGame(o);
+  // Every input is bounded, so this is a last guard: a clear line, never an abort.
+  try {
+    return game::RunGame(o);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "slate-fable: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "slate-fable: " << e.what() << '\n';
+  }
+  return 1;
 }

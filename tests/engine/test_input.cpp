@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/read_file.hpp"
 #include "engine/input/input.hpp"
 
 using namespace eng;
@@ -62,6 +68,9 @@ TEST(InputScriptParse, RejectsBadLinesWithTheLineNumber) {
                                   {"1 key NoSuchKey", "unknown key"},
                                   {"1 down nan 2", "needs x y"},
                                   {"1 swipe 0 0 1 1 0", "frames"},
+                                  {"1 swipe 0 0 1 1 601", "frames"},
+                                  {"1 swipe 0 0 1 1 8x", "frames"},
+                                  {"100000001 down 1 2", "frame number"},
                                   {"x down 1 2", "frame number"}}) {
     InputScript s;
     auto err = s.Parse(c.text);
@@ -74,6 +83,58 @@ TEST(InputScriptParse, TextRoundTrips) {
   ASSERT_EQ(a.Parse("1 swipe -1.5 2 3 4 10\n4 key F1\n9 tap Canvas/Home/Play\n12 down 5 6\n13 up\n"), "");
   ASSERT_EQ(b.Parse(a.ToText()), "");
   EXPECT_EQ(a.ToText(), b.ToText());
+}
+
+// A legal-looking 8 MB script of 600-frame swipes once expanded into 3.6 GB of events and
+// aborted on std::bad_alloc; now the parse stops at the bound with a message.
+TEST(InputScriptParse, ExpansionIsBoundedWithAMessage) {
+  std::string text;
+  while (text.size() < InputScript::kMaxBytes - 32) text += "1 swipe 0 0 1 1 600\n";
+  InputScript s;
+  ASSERT_EQ(s.Parse("1 down 1 2\n"), "");
+  const std::string err = s.Parse(text);
+  EXPECT_NE(err.find("more than 1000000 input events"), std::string::npos) << err;
+  EXPECT_EQ(s.events().size(), 1u);  // left as it was
+  // Up to the bound is fine: 1000 swipes of 600 frames.
+  std::string ok;
+  for (int i = 0; i < 1000; ++i) ok += std::to_string(i + 1) + " swipe 0 0 1 1 600\n";
+  EXPECT_EQ(s.Parse(ok), "");
+}
+
+// Only regular files, size checked before reading: a device, a FIFO without a writer and a
+// folder are refused at once instead of reading 2 GB, hanging or reading as empty.
+TEST(InputScriptParse, LoadFileTakesOnlyBoundedRegularFiles) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("sf-script-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path fifo = dir / "fifo", big = dir / "big.txt", good = dir / "good.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(big) << std::string(InputScript::kMaxBytes + 1, '#');
+  std::ofstream(good) << "3 key Escape\n";
+  const struct {
+    std::string path;
+    const char* fragment;
+  } cases[] = {
+      {"/dev/zero", "not a regular file"},
+      {fifo.string(), "not a regular file"},
+      {dir.string(), "not a regular file"},
+      {big.string(), "too large"},
+      {(dir / "missing").string(), "cannot open"},
+  };
+  for (const auto& c : cases) {
+    InputScript s;
+    const std::string err = s.LoadFile(c.path);
+    EXPECT_NE(err.find(c.fragment), std::string::npos) << c.path << " -> " << err;
+    EXPECT_NE(err.find(c.path), std::string::npos) << err;
+  }
+  InputScript s;
+  EXPECT_EQ(s.LoadFile(good.string()), "");
+  EXPECT_EQ(s.events().size(), 1u);
+  std::string text;
+  EXPECT_NE(ReadBoundedFile(good.string(), 4, text).find("too large"), std::string::npos);
+  EXPECT_EQ(ReadBoundedFile(good.string(), 13, text), "");
+  EXPECT_EQ(text, "3 key Escape\n");
+  fs::remove_all(dir);
 }
 
 }  // namespace

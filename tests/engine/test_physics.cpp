@@ -746,4 +746,34 @@ TEST(Physics, SameSceneGivesBitIdenticalResults) {
   EXPECT_GT(a.back(), 0.0f);  // the ball reached the pins
 }
 
+// Joints leave the pending queue in constant time and the rest are still made in the order
+// they were queued: Box2D solves joints in creation order, and replays rely on it.
+TEST(Physics, UnqueuedJointsLeaveTheQueueAndTheRestAreMadeInOrder) {
+  Sim sim;
+  std::vector<HingeJoint2D*> joints;
+  sim.Build([&] {
+    for (int i = 0; i < 300; ++i) {
+      GameObject* go = sim.Obj(std::string("J").append(std::to_string(i)), {static_cast<float>(i % 20), static_cast<float>(i / 20)});
+      Sim::Body(go);
+      Sim::Circle(go, 0.2f);
+      joints.push_back(Sim::Hinge(go, nullptr, {0, 0}));
+    }
+  });
+  // Before any step every joint waits in the queue; take two in three out, last first.
+  for (size_t i = joints.size(); i-- > 0;)
+    if (i % 3 != 0) joints[i]->SetEnabled(false);
+  sim.Step();
+  std::vector<b2Joint*> made;
+  for (b2Joint* j = sim.world.world().GetJointList(); j; j = j->GetNext()) made.insert(made.begin(), j);
+  std::vector<b2Joint*> expected;
+  for (size_t i = 0; i < joints.size(); ++i)
+    if (i % 3 == 0) expected.push_back(joints[i]->joint());
+  EXPECT_EQ(made, expected);
+  for (size_t i = 0; i < joints.size(); ++i) {
+    if (i % 3 != 0) {
+      EXPECT_EQ(joints[i]->joint(), nullptr) << i;
+    }
+  }
+}
+
 }  // namespace

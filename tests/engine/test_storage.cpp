@@ -253,6 +253,14 @@ TEST(KeyValueStoreTest, DamagedOrForeignFileIsMovedAsideKeptAndReplaced) {
          MakeStore(f);
          EXPECT_EQ(RawQuery(f, "PRAGMA user_version=2"), "");
        }},
+      // SQLite opens it read-only without a word, and every later write would fail.
+      {"unknown header write version",
+       [](const fs::path& f) {
+         MakeStore(f);
+         std::string bytes = ReadBytes(f);
+         bytes[18] = 3;
+         WriteBytes(f, bytes);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -394,13 +402,13 @@ struct Child {
   int out = -1;
 };
 
-Child SpawnWriter(const fs::path& file, int first) {
+Child SpawnWriter(const fs::path& file, int first, std::string cmd = "kv-writer") {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
-  std::string exe = SF_TEST_HELPER, cmd = "kv-writer", path = file.string(), from = std::to_string(first);
+  std::string exe = SF_TEST_HELPER, path = file.string(), from = std::to_string(first);
   char* argv[] = {exe.data(), cmd.data(), path.data(), from.data(), nullptr};
   Child c;
   // A loaded machine can refuse a spawn for a moment; that is not what this test is about.
@@ -494,6 +502,185 @@ TEST(KeyValueStoreTest, KillNineLosesNoCompletedWrite) {
   // Both kinds of round must occur, or the kill timing tests nothing.
   EXPECT_GT(roundsWithWrites, kFiles * kRoundsPerFile / 10);
   EXPECT_GT(roundsKilledBeforeWriting, 0);
+}
+
+// The writes of a transaction land together: after a kill, "last" and its k<last> are both
+// there or neither is, and nothing of the next transaction is.
+TEST(KeyValueStoreTest, KillNineNeverSplitsATransaction) {
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayUs(0, 15000);
+  ScratchDir dir;
+  const fs::path file = dir.path / "save.db";
+  int stretch = 4, roundsWithWrites = 0;
+  for (int r = 0; r < 40; ++r) {
+    SCOPED_TRACE("round " + std::to_string(r));
+    int last = -1;
+    {
+      KeyValueStore s = KeyValueStore::Open(file);
+      last = s.GetInt("last", -1);
+    }
+    Child c = SpawnWriter(file, last + 1, "kv-tx-writer");
+    ASSERT_GT(c.pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) * stretch / 4));
+    kill(c.pid, SIGKILL);
+    const std::string out = ReadAll(c.out);
+    close(c.out);
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    const bool wrote = out.find('\n') != std::string::npos;
+    roundsWithWrites += wrote;
+    stretch = wrote ? std::max(4, stretch * 4 / 5) : std::min(4 * 60, stretch * 3 / 2 + 1);
+
+    KeyValueStore s = KeyValueStore::Open(file);
+    ASSERT_TRUE(s.IsPersistent());
+    ASSERT_TRUE(s.RecoveredFrom().empty());
+    const int now = s.GetInt("last", -1);
+    ASSERT_GE(now, last);
+    if (now >= 0) {
+      EXPECT_EQ(s.GetInt(std::string("k").append(std::to_string(now)), -1), 7 * now + 3);
+    }
+    EXPECT_FALSE(s.HasKey(std::string("k").append(std::to_string(now + 1)))) << "half a transaction survived";
+  }
+  EXPECT_GT(roundsWithWrites, 4);
+}
+
+TEST(KeyValueStoreTest, TransactionCommitsTogetherAndRollsBackInFileAndReads) {
+  ScratchDir dir;
+  const fs::path file = dir.path / "save.db";
+  {
+    KeyValueStore s = KeyValueStore::Open(file);
+    Put(s, {"coin", 10});
+    Put(s, {"gone", 1});
+    {
+      KeyValueStore::Transaction tx(s);
+      Put(s, {"coin", 15});
+      Put(s, {"star", 3});
+      EXPECT_TRUE(s.DeleteKey("gone"));
+      EXPECT_EQ(s.GetInt("coin"), 15);  // reads inside see the writes so far
+      // Dropped without Commit: everything inside is undone.
+    }
+    ExpectHolds(s, {"coin", 10});
+    ExpectHolds(s, {"gone", 1});
+    EXPECT_FALSE(s.HasKey("star"));
+    {
+      KeyValueStore::Transaction outer(s);
+      Put(s, {"coin", 20});
+      {
+        KeyValueStore::Transaction inner(s);  // joins the outer one
+        Put(s, {"star", 2});
+        EXPECT_TRUE(inner.Commit());
+      }
+      EXPECT_TRUE(outer.Commit());
+    }
+    {
+      // A failed write inside makes the whole transaction roll back.
+      KeyValueStore::Transaction tx(s);
+      Put(s, {"coin", 99});
+      EXPECT_FALSE(s.SetFloat("f", std::nanf("")));
+      EXPECT_TRUE(tx.Commit());  // a refused value is not a failed write
+    }
+    ExpectHolds(s, {"coin", 99});
+    {
+      KeyValueStore::Transaction outer(s);
+      Put(s, {"coin", 5});
+      { KeyValueStore::Transaction inner(s); }  // an inner one given up spoils the outer
+      EXPECT_FALSE(outer.Commit());
+    }
+    ExpectHolds(s, {"coin", 99});
+  }
+  KeyValueStore s = KeyValueStore::Open(file);
+  ExpectHolds(s, {"coin", 99});
+  ExpectHolds(s, {"star", 2});
+  ExpectHolds(s, {"gone", 1});
+  EXPECT_EQ(s.size(), 3u);
+}
+
+// Rows out of key order pass quick_check; the upsert then adds a second row for a key and
+// the next start reads the stale one. Such a file is damage.
+TEST(KeyValueStoreTest, RowsOutOfKeyOrderAreDamageNotLostWrites) {
+  ScratchDir dir;
+  const fs::path file = dir.path / "save.db";
+  {
+    KeyValueStore s = KeyValueStore::Open(file);
+    Put(s, {"Coin", 45});
+    Put(s, {"CurrentLevel", 3});
+    Put(s, {"Zeta", 1});
+    s.Flush();
+  }
+  std::string bytes = ReadBytes(file);
+  const size_t at = bytes.find("Zeta");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 4, "Aeta");  // now sorts first but sits last
+  WriteBytes(file, bytes);
+  ASSERT_EQ(RawQuery(file, "PRAGMA quick_check"), "ok");
+  {
+    KeyValueStore s = KeyValueStore::Open(file);
+    ASSERT_TRUE(s.IsPersistent());
+    ASSERT_FALSE(s.RecoveredFrom().empty());
+    EXPECT_TRUE(ReadBytes(s.RecoveredFrom()) == bytes);
+    Put(s, {"CurrentLevel", 4});
+  }
+  KeyValueStore s = KeyValueStore::Open(file);
+  EXPECT_TRUE(s.RecoveredFrom().empty());
+  ExpectHolds(s, {"CurrentLevel", 4});
+}
+
+// Runs `body` in a child process as an unprivileged user (root writes read-only files
+// anyway), and returns its exit status: 0 when every check in it held.
+int AsNobody(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+// Read-only, unreadable and busy are not damage: nothing is moved, and a readable file
+// still shows its values.
+TEST(KeyValueStoreTest, ReadOnlyOrBlockedStoreIsKeptAndReadOnlyOneStillReads) {
+  ScratchDir dir;
+  fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  const fs::path ro = dir.path / "ro" / "save.db";
+  const fs::path walDir = dir.path / "wal" / "save.db";
+  for (const fs::path& f : {ro, walDir}) {
+    KeyValueStore s = KeyValueStore::Open(f);
+    Put(s, {"CurrentLevel", 12});
+    s.Flush();
+  }
+  fs::create_directory(walDir.string() + "-wal");
+  fs::permissions(ro, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(ro.parent_path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const std::string roBefore = ReadBytes(ro), walBefore = ReadBytes(walDir);
+
+  EXPECT_EQ(AsNobody([&] {
+              KeyValueStore s = KeyValueStore::Open(ro);
+              if (s.IsPersistent() || !s.IsReadOnly() || s.OpenProblem().empty()) return 1;
+              if (s.GetInt("CurrentLevel") != 12) return 2;
+              if (!s.SetInt("CurrentLevel", 13) || s.GetInt("CurrentLevel") != 13) return 3;  // this session only
+              return 0;
+            }),
+            0);
+  EXPECT_TRUE(ReadBytes(ro) == roBefore);
+
+  {
+    KeyValueStore s = KeyValueStore::Open(walDir);
+    EXPECT_FALSE(s.IsPersistent());
+    EXPECT_TRUE(s.RecoveredFrom().empty());
+    EXPECT_NE(s.OpenProblem(), "");
+  }
+  EXPECT_TRUE(fs::is_directory(walDir.string() + "-wal"));
+  EXPECT_TRUE(ReadBytes(walDir) == walBefore);
+  for (const fs::path& d : {ro.parent_path(), walDir.parent_path()})
+    for (const auto& e : fs::directory_iterator(d))
+      EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+  fs::permissions(ro.parent_path(), fs::perms::owner_all, fs::perm_options::add);
 }
 
 }  // namespace

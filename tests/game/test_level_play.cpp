@@ -367,4 +367,42 @@ TEST_F(Playground, TheFirstEndReportDecides) {
   EXPECT_NEAR(Prefs().GetFloat("PinProgress", 0), 0.1f, 1e-6);
 }
 
+// What the Rope, Pin and Ball builders make counts against the file's object limit: a small
+// file of long ropes once grew past it (an 88 KB one took 47 s and 688 MB to set up).
+TEST(LevelFiles, BuiltObjectsCountAgainstTheObjectLimit) {
+  RegisterGameTypes();
+  // Pieces in groups of at most 1000 (a list holds at most 4096 items).
+  auto level = [](int count, const std::string& piece) {
+    const std::string one = R"({"name": "P", "builder": {"type": ")" + piece +
+                            (piece == "Rope" ? R"(", "path": [[0, 0], [0, -3]], "segments": 200}})" : R"("}})");
+    std::string text = R"({"format": 1, "root": {"name": "L", "children": [)";
+    for (int g = 0; g * 1000 < count; ++g) {
+      text.append(g ? "," : "").append(R"({"name": "G", "children": [)");
+      for (int i = g * 1000; i < std::min(count, g * 1000 + 1000); ++i) text.append(i > g * 1000 ? "," : "").append(one);
+      text.append("]}");
+    }
+    return text.append("]}}");
+  };
+  const struct {
+    int count;
+    const char* piece;
+    bool loads;
+  } cases[] = {
+      {99, "Rope", true},     // 99 * 201 objects and 2 more
+      {100, "Rope", false},   // 100 * 201
+      {9990, "Pin", true},    // each with its number label: 19980 and 11 more
+      {10000, "Pin", false},
+      {10000, "Ball", false},  // each with its shine
+  };
+  for (const auto& c : cases) {
+    eng::Runtime rt;
+    const auto r = eng::LoadPrefab(level(c.count, c.piece), "many.json", nullptr, rt.scene);
+    EXPECT_EQ(static_cast<bool>(r.root), c.loads) << c.count << " " << c.piece;
+    if (!c.loads) {
+      EXPECT_NE(r.error.find("more than 20000 objects"), std::string::npos) << r.error;
+      EXPECT_TRUE(rt.scene.roots().empty());
+    }
+  }
+}
+
 }  // namespace

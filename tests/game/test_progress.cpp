@@ -137,4 +137,30 @@ TEST(SaveDataRecord, TwentyMembersInOrderAndSafeLookups) {
   EXPECT_FALSE(SaveData::FromJson("[1,2]", back));
 }
 
+// A hand-edited or damaged store can hold any 32-bit number; what the game adds to it must
+// not overflow (UBSan flagged CurrentLevel + 1 at the home screen).
+TEST_F(ProgressTest, StoredNumbersReadBackInsideTheirKeysRange) {
+  for (int32_t v : {INT32_MAX, INT32_MIN}) {
+    for (const char* k : {"CurrentLevel", "Coin", "StarLevel4", "LevelState4", "LevelFinished", "TotalSkip",
+                          "Total_PlayTime", "Chapter2", "Sound", "TrialTime", "CurrentPin"})
+      store.SetInt(k, v);
+    const bool high = v > 0;
+    EXPECT_EQ(p.GetCurrentLevel(GameMode::Normal), high ? PrefInfo::kMaxLevel : 0);
+    EXPECT_EQ(PrefInfo::GetCoin(), high ? PrefInfo::kMaxCount : 0);
+    EXPECT_EQ(p.GetStar(4, GameMode::Normal), high ? 3 : 0);
+    EXPECT_EQ(p.GetStateLevel(4, GameMode::Normal), high ? 2 : 0);
+    EXPECT_EQ(p.GetChapterState(2), high ? 2 : 0);
+    EXPECT_EQ(p.GetSound(), high ? 1 : 0);
+    EXPECT_EQ(PrefInfo::GetTrialTime(), high ? PrefInfo::kMaxLevel : 0);
+    EXPECT_EQ(p.GetCurrentPin(), high ? PrefInfo::kMaxId : 0);
+    // The arithmetic on them stays defined and in range.
+    p.IncreaseLevelFinished(GameMode::Normal);
+    p.SetTotalSkipLevel(1);
+    PrefInfo::SetTotalPlayTime(PrefInfo::GetTotalPlayTime() + 1);
+    EXPECT_EQ(p.GetLevelFinished(GameMode::Normal), high ? PrefInfo::kMaxCount : 1);
+    EXPECT_EQ(p.GetTotalSkipLevel(), high ? PrefInfo::kMaxCount : 1);
+    EXPECT_EQ(PrefInfo::GetTotalPlayTime(), high ? PrefInfo::kMaxCount : 1);
+  }
+}
+
 }  // namespace

@@ -34,12 +34,41 @@ int KvWriter(int argc, char** argv) {
   return 0;
 }
 
+// kv-tx-writer <db> <first>: as kv-writer, but each k<i> and "last" = i commit together in
+// one transaction.
+int KvTxWriter(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: sf_test_helper kv-tx-writer <db> <first>\n");
+    return 2;
+  }
+  eng::KeyValueStore store = eng::KeyValueStore::Open(argv[2]);
+  if (!store.IsPersistent() || !store.RecoveredFrom().empty()) {
+    std::fprintf(stderr, "kv-tx-writer: store not usable as found\n");
+    return 3;
+  }
+  const long first = std::strtol(argv[3], nullptr, 10);
+  for (long i = first; i < first + 10'000'000; ++i) {
+    const int32_t n = static_cast<int32_t>(i);
+    eng::KeyValueStore::Transaction tx(store);
+    store.SetInt("k" + std::to_string(n), 7 * n + 3);
+    store.SetInt("last", n);
+    if (!tx.Commit()) {
+      std::fprintf(stderr, "kv-tx-writer: transaction %d failed\n", n);
+      return 4;
+    }
+    std::printf("%d\n", n);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 struct Command {
   const char* name;
   int (*run)(int argc, char** argv);
 };
 constexpr Command kCommands[] = {
     {"kv-writer", KvWriter},
+    {"kv-tx-writer", KvTxWriter},
 };
 
 }  // namespace

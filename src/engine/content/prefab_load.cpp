@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <unordered_map>
 
+#include "engine/core/read_file.hpp"
 #include "engine/content/json_reader.hpp"
 #include "engine/content/prefab_load.hpp"
 #include "engine/content/prefab_builders.hpp"
@@ -550,16 +550,8 @@ LoadResult LoadPrefab(std::string_view text, const std::string& file, GameObject
 
 std::string ReadPrefabFile(const std::string& path, Json& out) {
   try {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) return path + ": cannot read: " + ec.message();
-    if (size > lim::kFileBytes)
-      return path + ": too large (" + std::to_string(size) + " bytes, at most " + std::to_string(lim::kFileBytes) + ")";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot open";
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<size_t>(in.gcount()));
+    std::string text;
+    if (auto e = ReadBoundedFile(path, lim::kFileBytes, text); !e.empty()) return e;
     return ReadPrefabText(text, path, out);
   } catch (const std::exception& e) {
     return path + ": " + e.what();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/core/read_file.hpp"
 
 namespace eng {
 
@@ -93,11 +93,12 @@ bool ParseFloat(const std::string& s, float& out) {
 }  // namespace
 
 std::string InputScript::Parse(std::string_view text) {
-  if (text.size() > (8u << 20)) return "input script too large";
+  if (text.size() > kMaxBytes) return "input script too large (more than " + std::to_string(kMaxBytes) + " bytes)";
   std::istringstream in{std::string(text)};
   std::string line;
   int lineNo = 0;
   std::vector<Event> parsed;
+  size_t expanded = 0;
   while (std::getline(in, line)) {
     ++lineNo;
     auto hash = line.find('#');
@@ -110,8 +111,8 @@ std::string InputScript::Parse(std::string_view text) {
     Event ev;
     unsigned long long f = 0;
     auto r = std::from_chars(tok[0].data(), tok[0].data() + tok[0].size(), f);
-    if (r.ec != std::errc() || r.ptr != tok[0].data() + tok[0].size() || f < 1 || f > 100000000ull)
-      return err("expected a frame number from 1");
+    if (r.ec != std::errc() || r.ptr != tok[0].data() + tok[0].size() || f < 1 || f > kMaxFrame)
+      return err("expected a frame number from 1 to " + std::to_string(kMaxFrame));
     if (tok.size() < 2) return err("missing event");
     ev.frame = f;
     ev.verb = tok[1];
@@ -142,7 +143,8 @@ std::string InputScript::Parse(std::string_view text) {
       if (tok.size() == 7) {
         int n = 0;
         auto rr = std::from_chars(tok[6].data(), tok[6].data() + tok[6].size(), n);
-        if (rr.ec != std::errc() || n < 1 || n > 600) return err("swipe frames must be 1..600");
+        if (rr.ec != std::errc() || rr.ptr != tok[6].data() + tok[6].size() || n < 1 || n > kMaxSwipeFrames)
+          return err("swipe frames must be 1.." + std::to_string(kMaxSwipeFrames));
         ev.frames = n;
       }
     } else if (vb == "key" || vb == "keydown" || vb == "keyup") {
@@ -154,6 +156,9 @@ std::string InputScript::Parse(std::string_view text) {
     } else {
       return err("unknown event '" + vb + "'");
     }
+    expanded += ev.Expanded();
+    if (expanded > kMaxExpandedEvents)
+      return err("the script expands to more than " + std::to_string(kMaxExpandedEvents) + " input events");
     parsed.push_back(std::move(ev));
   }
   std::stable_sort(parsed.begin(), parsed.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
@@ -162,12 +167,15 @@ std::string InputScript::Parse(std::string_view text) {
 }
 
 std::string InputScript::LoadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return "cannot read input script " + path;
-  std::stringstream ss;
-  ss << f.rdbuf();
-  auto e = Parse(ss.str());
+  std::string text;
+  if (auto e = ReadBoundedFile(path, kMaxBytes, text); !e.empty()) return "input script " + e;
+  auto e = Parse(text);
   return e.empty() ? e : path + ": " + e;
+}
+
+size_t InputScript::Event::Expanded() const {
+  if (verb == "swipe") return static_cast<size_t>(frames) + 1;
+  return verb == "key" || verb == "tap" ? 2 : 1;
 }
 
 void InputScript::Add(Event e) {
@@ -197,6 +205,9 @@ std::string InputScript::ToText() const {
 void InputScript::Attach(Input& input) {
   timed_.clear();
   next_ = 0;
+  size_t total = 0;
+  for (auto& e : events_) total += e.Expanded();
+  timed_.reserve(total);
   for (auto& e : events_) {
     const std::string& v = e.verb;
     if (v == "down") timed_.push_back({e.frame, 0, e.a, Key::Unknown, {}});

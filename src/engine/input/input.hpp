@@ -74,15 +74,24 @@ class Input : public Subsystem {
 // Blank lines and lines starting with '#' are ignored. Frames count from 1.
 class InputScript {
  public:
+  // Bounds of a script from outside: its text, and the pointer and key events it expands
+  // into (a swipe of n frames is n + 1 of them), so no script can ask for unbounded memory.
+  static constexpr size_t kMaxBytes = 8u << 20;
+  static constexpr size_t kMaxExpandedEvents = 1'000'000;
+  static constexpr uint64_t kMaxFrame = 100'000'000;
+  static constexpr int kMaxSwipeFrames = 600;
   struct Event {
     uint64_t frame = 0;
     std::string verb;
     Vec2 a, b;
     int frames = 0;
     std::string text;
+    // How many timed pointer and key events this one becomes.
+    size_t Expanded() const;
   };
-  // Returns an error message ("line N: ...") or empty.
+  // Returns an error message ("line N: ...") or empty; on error the script is left as it was.
   std::string Parse(std::string_view text);
+  // The same from a regular file of at most kMaxBytes ("<path>: ...").
   std::string LoadFile(const std::string& path);
   const std::vector<Event>& events() const { return events_; }
   void Add(Event e);

@@ -66,6 +66,7 @@ class Joint2D : public Component, public PhysicsMember {
   void OnWorldGone() override;
   b2Joint* joint_ = nullptr;
   bool queued_ = false;
+  size_t pendingIndex_ = 0;  // its slot in the world's pending list while queued_
 };
 
 // b2RevoluteJoint. Angles in degrees; jointAngle is this body's turn relative to the

@@ -138,12 +138,34 @@ void PhysicsWorld::RemoveBody(Rigidbody2D* rb) {
 void PhysicsWorld::QueueJoint(Joint2D* j) {
   if (j->queued_) return;
   j->queued_ = true;
+  j->pendingIndex_ = pendingJoints_.size();
   pendingJoints_.push_back(j);
 }
+// Constant time: the slot is emptied, not erased, so the joints queued after keep their order
+// (Box2D solves joints in creation order); FlushPending closes the gaps.
 void PhysicsWorld::UnqueueJoint(Joint2D* j) {
   if (!j->queued_) return;
   j->queued_ = false;
-  pendingJoints_.erase(std::remove(pendingJoints_.begin(), pendingJoints_.end(), j), pendingJoints_.end());
+  pendingJoints_[j->pendingIndex_] = nullptr;
+  if (++pendingGaps_ > 64 && pendingGaps_ * 2 > pendingJoints_.size() && !compacting_) CompactPending(false);
+}
+
+void PhysicsWorld::CompactPending(bool create) {
+  compacting_ = true;  // a joint made here may unqueue another: no compaction inside this one
+  size_t keep = 0;
+  for (size_t i = 0; i < pendingJoints_.size(); ++i) {
+    Joint2D* j = pendingJoints_[i];
+    if (!j) continue;
+    if (create && j->TryCreate() != Joint2D::Made::Wait) {
+      j->queued_ = false;
+      continue;
+    }
+    j->pendingIndex_ = keep;
+    pendingJoints_[keep++] = j;
+  }
+  pendingJoints_.resize(keep);
+  pendingGaps_ = 0;
+  compacting_ = false;
 }
 
 void PhysicsWorld::QueueReattach(Collider2D* c) { reattach_.emplace_back(c); }
@@ -173,16 +195,8 @@ void PhysicsWorld::ReattachColliders() {
 void PhysicsWorld::FlushPending() {
   if (world_->IsLocked()) return;
   ReattachColliders();
-  if (!pendingJoints_.empty()) {
-    // Joints that still wait for a body stay queued, in order.
-    size_t keep = 0;
-    for (size_t i = 0; i < pendingJoints_.size(); ++i) {
-      Joint2D* j = pendingJoints_[i];
-      if (j->TryCreate() == Joint2D::Made::Wait) pendingJoints_[keep++] = j;
-      else j->queued_ = false;
-    }
-    pendingJoints_.resize(keep);
-  }
+  // Joints that still wait for a body stay queued, in order.
+  if (!pendingJoints_.empty() && !compacting_) CompactPending(true);
 }
 
 // ---------------- stepping ----------------

@@ -102,6 +102,8 @@ class PhysicsWorld : public Subsystem {
   void SyncTransforms();
   void Refilter();
   void EndKinematicMoves();
+  // Closes the gaps UnqueueJoint leaves; with `create`, makes the joints whose bodies exist.
+  void CompactPending(bool create);
 
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
@@ -115,7 +117,9 @@ class PhysicsWorld : public Subsystem {
 
   std::vector<PhysicsMember*> members_;
   std::vector<Rigidbody2D*> bodies_;  // creation order: parents are written before children
-  std::vector<Joint2D*> pendingJoints_;
+  std::vector<Joint2D*> pendingJoints_;  // null where a joint left the queue
+  size_t pendingGaps_ = 0;
+  bool compacting_ = false;
   std::vector<Handle<Collider2D>> reattach_;
   std::vector<PointEffector2D*> effectors_;
   std::vector<Handle<Rigidbody2D>> kinematicMoves_;

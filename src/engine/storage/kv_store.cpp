@@ -4,9 +4,13 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cctype>
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -21,23 +25,51 @@ namespace {
 constexpr int kSchemaVersion = 1;
 constexpr int kAppId = 0x53464b56;  // marks our files, so a foreign database is never mistaken for one
 
-// Unusable: the file itself is the problem (damaged, unknown, unopenable) and is moved aside.
+// Unusable: the file itself is damaged or not ours; it is moved aside.
+// Inaccessible: the file may be sound but cannot be opened as asked (permissions, read-only,
+// a folder in place of its -wal); it is left alone and read read-only where possible.
 // Transient: the file may be fine (locked by another process, disk full, I/O error); leave it.
-enum class Fault { None, Unusable, Transient };
+enum class Fault { None, Unusable, Inaccessible, Transient };
 
 Fault Classify(int rc) {
   switch (rc & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_FORMAT:
+      return Fault::Unusable;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_READONLY:
     case SQLITE_AUTH:
-      return Fault::Unusable;
+      return Fault::Inaccessible;
     default:
       return Fault::Transient;
   }
+}
+
+// The first 100 bytes of a database file, checked before SQLite sees it: SQLite opens a file
+// whose write version it does not know read-only without saying so, and every write would
+// then fail. An empty file is one being created (its first pages may still be in the WAL).
+Fault CheckHeader(const fs::path& file, std::string& why) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    why = "cannot read the file";
+    return Fault::Inaccessible;
+  }
+  char h[100] = {};
+  in.read(h, sizeof h);
+  const auto got = in.gcount();
+  if (got == 0) return Fault::None;
+  if (got < static_cast<std::streamsize>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0) {
+    why = "not a database";
+    return Fault::Unusable;
+  }
+  const int write = static_cast<unsigned char>(h[18]), read = static_cast<unsigned char>(h[19]);
+  if (write < 1 || write > 2 || read < 1 || read > 2) {
+    why = "unknown file format version " + std::to_string(write) + "/" + std::to_string(read);
+    return Fault::Unusable;
+  }
+  return Fault::None;
 }
 
 struct Stmt {
@@ -105,6 +137,25 @@ fs::path MoveAside(const fs::path& file) {
   return {};
 }
 
+// A URI that opens `file` for reading only. Without a WAL (a clean quit folds it in) the file
+// is complete and opened immutable: SQLite then needs no -shm, which a folder we may not
+// write to would not let it create.
+std::string ReadOnlyUri(const fs::path& file) {
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  std::error_code ec;
+  const auto walSize = fs::file_size(WithSuffix(file, "-wal"), ec);
+  return uri + (ec || walSize == 0 ? "?mode=ro&immutable=1" : "?mode=ro");
+}
+
 }  // namespace
 
 struct KeyValueStore::Db {
@@ -127,7 +178,8 @@ struct KeyValueStore::Db {
   };
 
   // Opens, checks and loads `file` into `out`. On failure returns null and says why.
-  static std::unique_ptr<Db> Open(const fs::path& file, Map& out, Failure& fail);
+  // Read-only: loads and returns null with fault None, writing nothing (no table is made).
+  static std::unique_ptr<Db> Open(const fs::path& file, Map& out, Failure& fail, bool readOnly);
 
   bool Run(sqlite3_stmt* st, const char* what) {
     int rc = sqlite3_step(st);
@@ -159,10 +211,11 @@ struct KeyValueStore::Db {
 
  private:
   Fault Check(Failure& fail, bool& fresh);
-  int Load(Map& out);
+  Fault Load(Map& out, Failure& fail);
 };
 
-std::unique_ptr<KeyValueStore::Db> KeyValueStore::Db::Open(const fs::path& file, Map& out, Failure& fail) {
+std::unique_ptr<KeyValueStore::Db> KeyValueStore::Db::Open(const fs::path& file, Map& out, Failure& fail,
+                                                            bool readOnly) {
   auto fault = [&](Fault f, std::string why) {
     fail = {f, std::move(why)};
     return nullptr;
@@ -170,20 +223,33 @@ std::unique_ptr<KeyValueStore::Db> KeyValueStore::Db::Open(const fs::path& file,
   std::error_code ec;
   fs::file_status st = fs::status(file, ec);
   if (fs::exists(st) && !fs::is_regular_file(st)) return fault(Fault::Unusable, "not a regular file");
+  for (const char* side : {"-wal", "-shm"}) {
+    fs::file_status ss = fs::symlink_status(WithSuffix(file, side), ec);
+    if (fs::exists(ss) && !fs::is_regular_file(ss))
+      return fault(Fault::Inaccessible, file.filename().string() + side + " is not a regular file");
+  }
+  if (fs::exists(st))
+    if (Fault f = CheckHeader(file, fail.why); f != Fault::None) return fault(f, fail.why);
 
   auto db = std::make_unique<Db>();
-  int rc = sqlite3_open_v2(file.c_str(), &db->conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = readOnly ? sqlite3_open_v2(ReadOnlyUri(file).c_str(), &db->conn, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                    : sqlite3_open_v2(file.c_str(), &db->conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return fault(Classify(rc), sqlite3_errmsg(db->conn));
   sqlite3_extended_result_codes(db->conn, 1);
   // SQLite checkpoints and deletes the WAL when it closes; a file that fails the checks
   // below must be left exactly as found, so that waits until it passed.
   sqlite3_db_config(db->conn, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  if (sqlite3_db_readonly(db->conn, "main") == 1) return fault(Fault::Unusable, "file is read-only");
+  if (!readOnly && sqlite3_db_readonly(db->conn, "main") == 1) return fault(Fault::Inaccessible, "the file is read-only");
   sqlite3_busy_timeout(db->conn, 250);
 
   bool fresh = false;
   if (Fault f = db->Check(fail, fresh); f != Fault::None) {
     fail.fault = f;
+    return nullptr;
+  }
+  if (readOnly) {
+    if (!fresh)
+      if (Fault f = db->Load(out, fail); f != Fault::None) fail.fault = f;
     return nullptr;
   }
 
@@ -213,8 +279,10 @@ std::unique_ptr<KeyValueStore::Db> KeyValueStore::Db::Open(const fs::path& file,
   }
 
   Map values;
-  rc = db->Load(values);
-  if (rc != SQLITE_OK) return fault(Classify(rc), sqlite3_errmsg(db->conn));
+  if (Fault f = db->Load(values, fail); f != Fault::None) {
+    fail.fault = f;
+    return nullptr;
+  }
 
   const struct {
     sqlite3_stmt** st;
@@ -249,9 +317,12 @@ Fault KeyValueStore::Db::Check(Failure& fail, bool& fresh) {
   if (rc != SQLITE_OK) return sqlError(rc);
 
   std::vector<std::vector<std::string>> rows;
-  if ((rc = Query(conn, "PRAGMA quick_check", rows)) != SQLITE_OK) return sqlError(rc);
+  // integrity_check, not quick_check: rows out of key order pass the quick one, and the
+  // upsert would then add a second row for a key instead of replacing it. The store is
+  // small and this runs once per open.
+  if ((rc = Query(conn, "PRAGMA integrity_check", rows)) != SQLITE_OK) return sqlError(rc);
   if (rows.size() != 1 || rows[0].empty() || rows[0][0] != "ok")
-    return odd("quick_check: " + (rows.empty() || rows[0].empty() ? std::string("no answer") : rows[0][0]));
+    return odd("integrity_check: " + (rows.empty() || rows[0].empty() ? std::string("no answer") : rows[0][0]));
 
   rows.clear();
   if ((rc = Query(conn, "SELECT (SELECT user_version FROM pragma_user_version),"
@@ -278,10 +349,15 @@ Fault KeyValueStore::Db::Check(Failure& fail, bool& fresh) {
 }
 
 // Stored values are outside input: rows of the wrong shape or size are skipped, not trusted.
-int KeyValueStore::Db::Load(Map& out) {
+// A key found twice means the primary key no longer holds, and writes could not be trusted
+// to replace what loads: that file is damaged.
+Fault KeyValueStore::Db::Load(Map& out, Failure& fail) {
   Stmt st;
   int rc = sqlite3_prepare_v2(conn, "SELECT key, value FROM kv", -1, &st.s, nullptr);
-  if (rc != SQLITE_OK) return rc;
+  if (rc != SQLITE_OK) {
+    fail.why = sqlite3_errmsg(conn);
+    return Classify(rc);
+  }
   int skipped = 0;
   while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
     if (sqlite3_column_type(st.s, 0) != SQLITE_TEXT) {
@@ -328,10 +404,15 @@ int KeyValueStore::Db::Load(Map& out) {
         ++skipped;
         continue;
     }
-    out.insert_or_assign(std::string(k, kn), std::move(v));
+    if (!out.emplace(std::string(k, kn), std::move(v)).second) {
+      fail.why = "key stored twice";
+      return Fault::Unusable;
+    }
   }
   if (skipped) log::Warn("settings store: skipped {} malformed entries", skipped);
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  if (rc == SQLITE_DONE) return Fault::None;
+  fail.why = sqlite3_errmsg(conn);
+  return Classify(rc);
 }
 
 KeyValueStore::KeyValueStore() = default;
@@ -345,21 +426,41 @@ KeyValueStore KeyValueStore::Open(const fs::path& file) {
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   if (ec) {
-    log::Error("settings store: cannot create {}: {}; settings will not be saved", file.parent_path().string(),
-               ec.message());
+    store.problem_ = "cannot create " + file.parent_path().string() + ": " + ec.message();
+    log::Error("settings store: {}; settings will not be saved", store.problem_);
     return store;
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
     Db::Failure fail;
-    store.db_ = Db::Open(file, store.values_, fail);
+    store.db_ = Db::Open(file, store.values_, fail, false);
     if (store.db_) return store;
-    log::Error("settings store: cannot use {}: {}", file.string(), fail.why);
+    store.problem_ = fail.why;
+    if (fail.fault == Fault::Inaccessible) {
+      // Sound but not writable (or not for us): show what it holds, change nothing.
+      Db::Failure ro;
+      Map values;
+      Db::Open(file, values, ro, true);
+      if (ro.fault == Fault::None) {
+        store.values_ = std::move(values);
+        store.readOnly_ = true;
+        log::Warn("settings store: {} cannot be written ({}): read it as it is; progress will not be saved",
+                  file.string(), fail.why);
+        return store;
+      }
+      log::Error("settings store: cannot use {}: {}; cannot read it either: {}", file.string(), fail.why, ro.why);
+      if (ro.fault != Fault::Unusable) break;
+      fail.fault = Fault::Unusable;
+    } else {
+      log::Error("settings store: cannot use {}: {}", file.string(), fail.why);
+    }
     if (fail.fault != Fault::Unusable || attempt > 0) break;
     fs::path moved = MoveAside(file);
     if (moved.empty()) break;
     log::Warn("settings store: moved {} to {}, starting a fresh store", file.string(), moved.string());
     store.recoveredFrom_ = moved;
+    store.problem_.clear();
   }
+  store.values_.clear();
   log::Error("settings store: running in memory; settings will not be saved");
   return store;
 }
@@ -420,8 +521,14 @@ bool KeyValueStore::Set(std::string_view key, Value value) {
                           : value == it->second;
     if (same) return true;
   }
-  // Cache follows the file: only a committed write changes what reads return.
-  if (db_ && !db_->Write(key, value)) return false;
+  // Cache follows the file: only a write that reached it changes what reads return.
+  if (txDepth_ && txFailed_) return false;  // the transaction rolls back anyway
+  if (db_ && !db_->Write(key, value)) {
+    txFailed_ = txDepth_ > 0;
+    return false;
+  }
+  Remember(key);
+  it = values_.find(key);
   if (it != values_.end())
     it->second = std::move(value);
   else
@@ -430,15 +537,79 @@ bool KeyValueStore::Set(std::string_view key, Value value) {
 }
 
 bool KeyValueStore::DeleteKey(std::string_view key) {
-  if (db_ && !db_->Erase(key)) return false;
+  if (txDepth_ && txFailed_) return false;
+  if (db_ && !db_->Erase(key)) {
+    txFailed_ = txDepth_ > 0;
+    return false;
+  }
+  Remember(key);
   if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
   return true;
 }
 
 bool KeyValueStore::DeleteAll() {
-  if (db_ && !db_->Run(db_->eraseAll, "delete all")) return false;
+  if (txDepth_ && txFailed_) return false;
+  if (db_ && !db_->Run(db_->eraseAll, "delete all")) {
+    txFailed_ = txDepth_ > 0;
+    return false;
+  }
+  if (txDepth_)
+    for (auto& [k, v] : values_) undo_.emplace_back(k, v);
   values_.clear();
   return true;
+}
+
+void KeyValueStore::Remember(std::string_view key) {
+  if (!txDepth_) return;
+  const Value* v = Find(key);
+  undo_.emplace_back(std::string(key), v ? std::optional<Value>(*v) : std::nullopt);
+}
+
+void KeyValueStore::Begin() {
+  if (txDepth_++ > 0) return;
+  txFailed_ = false;
+  undo_.clear();
+  if (db_ && sqlite3_exec(db_->conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    log::Error("settings store: cannot begin a transaction: {}", sqlite3_errmsg(db_->conn));
+    txFailed_ = true;
+  }
+}
+
+bool KeyValueStore::End(bool commit) {
+  if (txDepth_ == 0) return false;
+  if (--txDepth_ > 0) {
+    if (!commit) txFailed_ = true;
+    return !txFailed_;
+  }
+  bool ok = commit && !txFailed_;
+  if (ok && db_ && sqlite3_exec(db_->conn, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    log::Error("settings store: commit failed: {}", sqlite3_errmsg(db_->conn));
+    ok = false;
+  }
+  if (!ok) {
+    if (db_ && sqlite3_get_autocommit(db_->conn) == 0)
+      if (sqlite3_exec(db_->conn, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        log::Error("settings store: rollback failed: {}", sqlite3_errmsg(db_->conn));
+    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
+      if (it->second) values_.insert_or_assign(it->first, std::move(*it->second));
+      else if (auto v = values_.find(it->first); v != values_.end()) values_.erase(v);
+    }
+  }
+  undo_.clear();
+  txFailed_ = false;
+  return ok;
+}
+
+KeyValueStore::Transaction::Transaction(KeyValueStore& store) : store_(store) { store_.Begin(); }
+
+KeyValueStore::Transaction::~Transaction() {
+  if (!done_) store_.End(false);
+}
+
+bool KeyValueStore::Transaction::Commit() {
+  if (done_) return false;
+  done_ = true;
+  return store_.End(true);
 }
 
 bool KeyValueStore::Flush() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,19 +15,22 @@ namespace eng {
 // The persistent settings store: 32-bit integers, 32-bit floats and text under text keys.
 //
 // Reads come from an in-memory copy (cheap enough for every frame); every write goes
-// straight to SQLite as its own committed statement (WAL, synchronous=FULL), so a crash or
-// kill at any moment leaves the file as it was after the last write that returned.
+// straight to SQLite as its own committed statement (WAL, synchronous=FULL), or with the
+// others of its Transaction, so a crash or kill at any moment leaves the file as it was
+// after the last write (or transaction) that returned.
 //
 // Kinds are strict: a key holds exactly one kind, and reading it as another kind (an
 // integer as float included) returns the caller's default. Setting a key to another kind
 // replaces it.
 //
-// Open() never fails: a file that cannot be opened or is damaged (not a database, failed
-// quick_check, unknown schema) is renamed to "<name>.corrupt-<UTC time>" next to it (with
-// its -wal/-shm), and a fresh store is created in its place. If even that is impossible
-// (folder not creatable, file locked by another process, I/O error) the store runs in
-// memory only; IsPersistent() tells which. Stored entries of the wrong shape or size (a
-// hand-edited file) are skipped on load.
+// Open() never fails. A damaged file (not a database, an unknown header write version,
+// failed integrity_check, unknown schema, a key stored twice) is renamed to
+// "<name>.corrupt-<UTC time>" next to it (with its -wal/-shm), and a fresh store is created
+// in its place. A healthy file that cannot be written (read-only) is read and kept as it
+// is: IsReadOnly(), writes then change only this session's values. One that cannot be
+// read at all (locked by another process, unreadable, a folder in place of its -wal) is
+// left alone and the store runs empty in memory; OpenProblem() says why. Stored entries of
+// the wrong shape or size (a hand-edited file) are skipped on load.
 //
 // The open file is held with an exclusive lock: the cache is only valid while nobody
 // else writes. Not thread-safe; use it from one thread.
@@ -65,7 +69,31 @@ class KeyValueStore {
   // Folds the write-ahead log into the main file (clean quit). Writes are durable without it.
   bool Flush();
 
+  // Groups writes so they land together: none of them is on disk until Commit() returns
+  // true, and a transaction left without Commit (or whose commit failed) undoes every one
+  // of them, in the file and in what reads return. Reads inside see the writes made so far.
+  // A transaction opened inside another joins it; only the outermost one commits, and a
+  // failure anywhere inside makes the whole of it roll back.
+  class Transaction {
+   public:
+    explicit Transaction(KeyValueStore& store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    // True when every write inside reached the file (or the memory store) and, for the
+    // outermost, the commit did. Once called, the destructor does nothing.
+    bool Commit();
+
+   private:
+    KeyValueStore& store_;
+    bool done_ = false;
+  };
+
   bool IsPersistent() const { return db_ != nullptr; }
+  // The values came from a healthy file that cannot be written; nothing will be saved.
+  bool IsReadOnly() const { return readOnly_; }
+  // Why the file is not open for writing, or empty when it is (or no file was asked for).
+  const std::string& OpenProblem() const { return problem_; }
   const std::filesystem::path& path() const { return path_; }
   // Where a damaged file was moved by Open(), or empty.
   const std::filesystem::path& RecoveredFrom() const { return recoveredFrom_; }
@@ -86,10 +114,19 @@ class KeyValueStore {
 
   bool Set(std::string_view key, Value value);
   const Value* Find(std::string_view key) const;
+  // Notes what `key` held before a write inside a transaction, so a rollback can restore it.
+  void Remember(std::string_view key);
+  void Begin();
+  bool End(bool commit);
 
   std::unique_ptr<Db> db_;
   Map values_;
   std::filesystem::path path_, recoveredFrom_;
+  bool readOnly_ = false;
+  std::string problem_;
+  int txDepth_ = 0;
+  bool txFailed_ = false;
+  std::vector<std::pair<std::string, std::optional<Value>>> undo_;
 };
 
 }  // namespace eng

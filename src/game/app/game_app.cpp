@@ -1,12 +1,16 @@
 #include "game/app/game_app.hpp"
 
+#include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <fstream>
-#include <sstream>
+#include <variant>
 
 #include "engine/audio/audio.hpp"
 #include "engine/audio/sdl_mixer_backend.hpp"
 #include "engine/content/prefab.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/read_file.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/sdl_window_platform.hpp"
@@ -33,6 +37,10 @@
 
 namespace game {
 
+namespace {
+constexpr size_t kMaxPrefsBytes = 1u << 20;
+}  // namespace
+
 bool ParseLevelArg(const std::string& s, int& mode, int& number) {
   auto colon = s.find(':');
   if (colon == std::string::npos) return false;
@@ -51,22 +59,47 @@ bool ParseLevelArg(const std::string& s, int& mode, int& number) {
 std::string SeedPrefs(const std::string& text) {
   eng::Json j = eng::Json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return "expected a JSON object of keys and values";
-  auto& s = Prefs();
+  // Everything is checked before anything is written, and the writes are one transaction:
+  // a bad file leaves the store as it was.
+  using Value = std::variant<int32_t, float, std::string>;
+  std::vector<std::pair<std::string, Value>> values;
   for (auto& [k, v] : j.items()) {
-    bool ok = false;
-    if (v.is_number_integer()) {
-      long long x = v.get<long long>();
-      if (x < INT32_MIN || x > INT32_MAX) return "value of '" + k + "' is out of range";
-      ok = s.SetInt(k, static_cast<int32_t>(x));
+    const std::string name = eng::Json(k).dump(-1, ' ', false, eng::Json::error_handler_t::replace);
+    if (k.empty() || k.size() > eng::KeyValueStore::kMaxKeyBytes) return "key " + name + " is empty or too long";
+    if (v.is_number_unsigned()) {
+      // Checked as unsigned: values from 2^63 up would wrap to negatives as signed.
+      const uint64_t x = v.get<uint64_t>();
+      if (x > static_cast<uint64_t>(INT32_MAX)) return "value of " + name + " is out of range";
+      values.emplace_back(k, static_cast<int32_t>(x));
+    } else if (v.is_number_integer()) {
+      const int64_t x = v.get<int64_t>();
+      if (x < INT32_MIN || x > INT32_MAX) return "value of " + name + " is out of range";
+      values.emplace_back(k, static_cast<int32_t>(x));
     } else if (v.is_number_float()) {
-      ok = s.SetFloat(k, v.get<float>());
+      const double x = v.get<double>();
+      if (!std::isfinite(x) || std::fabs(x) > FLT_MAX) return "value of " + name + " is out of range";
+      values.emplace_back(k, static_cast<float>(x));
     } else if (v.is_string()) {
-      ok = s.SetString(k, v.get<std::string>());
+      if (v.get_ref<const std::string&>().size() > eng::KeyValueStore::kMaxTextBytes) return "text of " + name + " is too long";
+      values.emplace_back(k, v.get<std::string>());
     } else {
-      return "value of '" + k + "' must be an integer, a number or a text";
+      return "value of " + name + " must be an integer, a number or a text";
     }
-    if (!ok) return "cannot store '" + k + "'";
   }
+  auto& s = Prefs();
+  eng::KeyValueStore::Transaction tx(s);
+  for (auto& [k, v] : values) {
+    const bool ok = std::visit(
+        [&, &key = k](auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, int32_t>) return s.SetInt(key, x);
+          else if constexpr (std::is_same_v<T, float>) return s.SetFloat(key, x);
+          else return s.SetString(key, x);
+        },
+        v);
+    if (!ok) return "cannot store " + eng::Json(k).dump(-1, ' ', false, eng::Json::error_handler_t::replace);
+  }
+  if (!tx.Commit()) return "cannot store the values";
   return {};
 }
 
@@ -100,8 +133,14 @@ void StopRunServices(eng::Runtime& rt) {
   MenuClock::Set(nullptr);
 }
 
+// "WxH" and nothing else: no space, no trailing text.
 bool ParseSize(const std::string& s, int& w, int& h) {
-  return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
+  const char* end = s.data() + s.size();
+  auto a = std::from_chars(s.data(), end, w);
+  if (a.ec != std::errc() || a.ptr == end || *a.ptr != 'x') return false;
+  auto b = std::from_chars(a.ptr + 1, end, h);
+  if (b.ec != std::errc() || b.ptr != end) return false;
+  return w >= 90 && h >= 160 && w <= 8192 && h <= 8192;
 }
 }  // namespace
 
@@ -118,6 +157,27 @@ int RunGame(const GameOptions& o) {
     return 2;
   }
   if (!o.assetDir.empty()) SetAssetDir(o.assetDir);
+  if (!o.serverUrl.empty() && !IsServerUrl(o.serverUrl)) {
+    eng::log::Error("--server must be http://host:port or https://host:port");
+    return 2;
+  }
+  if (!o.now.empty() && !ParseDate(o.now)) {
+    eng::log::Error("--now must be YYYY-MM-DD HH:MM:SS");
+    return 2;
+  }
+  // Every input file is checked before the store is touched, so a bad one changes nothing.
+  eng::InputScript script;
+  if (!ao.inputScript.empty())
+    if (auto e = script.LoadFile(ao.inputScript); !e.empty()) {
+      eng::log::Error("{}", e);
+      return 2;
+    }
+  std::string prefsText;
+  if (!o.prefsFile.empty())
+    if (auto e = eng::ReadBoundedFile(o.prefsFile, kMaxPrefsBytes, prefsText); !e.empty()) {
+      eng::log::Error("--prefs {}", e);
+      return 2;
+    }
 
   eng::App app(ao);
 
@@ -125,17 +185,16 @@ int RunGame(const GameOptions& o) {
   std::filesystem::path dataDir = ao.dataDir.empty() ? eng::DefaultDataDir("slate-fable") : std::filesystem::path(ao.dataDir);
   eng::KeyValueStore store = dataDir.empty() ? eng::KeyValueStore::InMemory()
                                              : eng::KeyValueStore::Open(eng::ProfileStoreFile(dataDir, "profile"));
+  if (!store.IsPersistent() && !store.IsReadOnly() && !store.path().empty() && std::filesystem::exists(store.path())) {
+    // A sound file we cannot read now (in use, unreadable) is kept; playing on would hide the
+    // player's progress behind an empty one.
+    eng::log::Error("cannot open the progress store {}: {}; it is left as it is", store.path().string(),
+                    store.OpenProblem());
+    return 1;
+  }
   SetPrefs(&store);
   if (!o.prefsFile.empty()) {
-    std::ifstream f(o.prefsFile);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (!f) {
-      eng::log::Error("cannot read --prefs file {}", o.prefsFile);
-      SetPrefs(nullptr);
-      return 2;
-    }
-    if (auto e = SeedPrefs(ss.str()); !e.empty()) {
+    if (auto e = SeedPrefs(prefsText); !e.empty()) {
       eng::log::Error("--prefs {}: {}", o.prefsFile, e);
       SetPrefs(nullptr);
       return 2;
@@ -173,22 +232,15 @@ int RunGame(const GameOptions& o) {
 
   eng::InstallUiScriptHooks();
 
-  eng::InputScript script;
-  if (!ao.inputScript.empty()) {
-    if (auto e = script.LoadFile(ao.inputScript); !e.empty()) {
-      eng::log::Error("{}", e);
-      SetPrefs(nullptr);
-      return 2;
-    }
-    script.Attach(eng::Input::Get());
-  }
+  if (!ao.inputScript.empty()) script.Attach(eng::Input::Get());
 
   if (!o.level.empty()) StartLevel(static_cast<GameMode>(levelMode), levelNumber);
 
   int code = app.Run([&] {
     if (!ao.dumpState.empty()) {
       std::ofstream out(ao.dumpState, std::ios::binary);
-      out << DumpState(rt).dump(1) << '\n';
+      // Stored texts are outside input and need not be valid UTF-8.
+      out << DumpState(rt).dump(1, ' ', false, eng::Json::error_handler_t::replace) << '\n';
       if (!out) eng::log::Error("cannot write {}", ao.dumpState);
     }
   });

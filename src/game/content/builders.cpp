@@ -98,13 +98,15 @@ std::string BuildRope(const Json& p, GameObject& target, eng::BuildContext& ctx)
     return path.back();
   };
   float len = total / static_cast<float>(n);
-  auto& scene = ctx.scene();
   if (!target.GetComponent<Rope>()) target.AddComponent<Rope>();
   eng::Rigidbody2D* prev = nullptr;
   eng::Rigidbody2D* first = nullptr;
   for (int i = 0; i < n; ++i) {
     Vec2 a = at(len * static_cast<float>(i)), b = at(len * static_cast<float>(i + 1));
-    GameObject* seg = scene.CreateObject("Segment" + std::to_string(i), &target);
+    // Through the loader, so every segment counts against the file's object limit.
+    std::string err;
+    GameObject* seg = ctx.CreateChild(target, "Segment" + std::to_string(i), err);
+    if (!seg) return err;
     seg->SetLayer(layer::Rope);
     Vec2 mid = (a + b) * 0.5f;
     seg->transform().SetLocalPosition({mid, 0});
@@ -188,7 +190,9 @@ std::string BuildPin(const Json& p, GameObject& target, eng::BuildContext& ctx) 
   mesh->size = {0.42f, 1.22f};
   mesh->sortingOrder = 20;
   auto* pin = target.AddComponent<Pin>();
-  GameObject* num = ctx.scene().CreateObject("Number", &target);
+  std::string err;
+  GameObject* num = ctx.CreateChild(target, "Number", err);
+  if (!num) return err;
   num->transform().SetLocalPosition({0, -0.22f, 0});
   auto* text = num->AddComponent<eng::TextMesh>();
   text->fontSize = 0.2f;
@@ -219,7 +223,9 @@ std::string BuildBall(const Json& p, GameObject& target, eng::BuildContext& ctx)
   mesh->size = {static_cast<float>(radius * 2), static_cast<float>(radius * 2)};
   mesh->sortingOrder = 30;
   auto* ball = target.AddComponent<BowlingBall>();
-  GameObject* shine = ctx.scene().CreateObject("Mask", &target);
+  std::string err;
+  GameObject* shine = ctx.CreateChild(target, "Mask", err);
+  if (!shine) return err;
   auto* look = shine->AddComponent<eng::SpriteRenderer>();
   look->sprite = "ball_shine";
   look->size = mesh->size;

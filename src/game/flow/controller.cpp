@@ -138,6 +138,9 @@ void Controller::StartRun() {
   specialLevel = S().GetInt("ActiveSpecialLevel", 1) == 1;
   // Premium chapters whose waiting time ran out while the app was closed open now.
   SetUpPremiumChapter();
+  // The player sees their progress but must know that none of this run's will be kept.
+  if (S().IsReadOnly() && notiNoAdsAvail)
+    notiNoAdsAvail->SetUp("PROGRESS NOT SAVED", "SAVING IS BLOCKED\nNEW PROGRESS\nWILL NOT BE KEPT", {});
 }
 
 void Controller::OnDestroy() {
@@ -276,10 +279,7 @@ void Controller::ActiveGame(LevelDataPtr levelData) {
       s->PlayGameTheme(false);
     }
   }
-  ++MasterControl::countGame;
-  AnalyticsManager::LogLevel(levelData->level, levelData->mode, ResumeRound(*levelData));
   levelDataTest = levelData;
-  PrefInfo::SetLastTimePlay(eng::Device().Now());
   StartCoroutine(ActiveGameRoutine(levelData));
 }
 
@@ -297,7 +297,12 @@ void Controller::PrepareGame(LevelDataPtr levelData) {
   if (auto* gc = gameController.get()) {
     gc->Clean();
     gc->SetUp(levelData);
+    // A level that could not be built was never started: no ad count, event or play time.
+    if (gc->setUpFailed) return;
   }
+  ++MasterControl::countGame;
+  AnalyticsManager::LogLevel(levelData->level, levelData->mode, ResumeRound(*levelData));
+  PrefInfo::SetLastTimePlay(eng::Device().Now());
   PrefInfo::SetTotalPlayTime(PrefInfo::GetTotalPlayTime() + 1);
   lastSelectedLevelData = levelData;
 }
@@ -449,6 +454,7 @@ void Controller::PrepareFirstOf(GameMode mode) {
   if (auto* gc = gameController.get()) {
     gc->Clean();
     gc->SetUp(d);
+    if (gc->setUpFailed) return;
   }
   PrefInfo::SetTotalPlayTime(PrefInfo::GetTotalPlayTime() + 1);
   lastSelectedLevelData = d;
@@ -630,7 +636,7 @@ void Controller::LoadChapter() {
   // The waiting times, the clock and the unlock are the chapter notices' own, so a menu on
   // screen shows the change at once.
   const std::vector<double> minutes = PremiumWaitMinutes();
-  const int s = S().GetInt("chapter_premium_start2", 11);
+  const int s = PrefInfo::GetRanged("chapter_premium_start2", 11, 1, PrefInfo::kMaxLevel);
   const auto now = MenuClock::Now();
   for (size_t i = 0; i < minutes.size(); ++i) {
     const int chapter = s + static_cast<int>(i);

@@ -150,19 +150,21 @@ eng::Routine GameController::GameOverSequence() {
 void GameController::DisplayWinGame() {
   GameMode mode = selectedLevelData->mode;
   auto& prefs = PrefInfo1::Get();
+  // The win, its stars and its coins (paid as the panel opens) land together or not at all.
+  eng::KeyValueStore::Transaction win(Prefs());
   prefs.SaveStateLevel(currentLevel, mode, 2);
   auto& kv = Prefs();
   if (mode == GameMode::Normal) kv.SetFloat("PinProgress", kv.GetFloat("PinProgress", 0) + 0.1f);
   if (prefs.GetStar(currentLevel, mode) == 0) {
     if (mode == GameMode::Challenge) Server::SetUserPass(currentLevel, mode, 1);
     if (mode == GameMode::Special) {
-      kv.SetInt("KnockedStar", kv.GetInt("KnockedStar", 0) + 9);
+      kv.SetInt("KnockedStar", PrefInfo::GetCount("KnockedStar") + 9);
       Server::SetUserPass(currentLevel, mode, 1);
     }
     prefs.IncreaseLevelFinished(mode);
     std::string key = std::string("KnockedPin") + PrefInfo1::ModeSuffix(mode);
     int pinsOfLevel = levelHolder && levelHolder->selectedLevelMap ? levelHolder->selectedLevelMap->requirePin : 0;
-    kv.SetInt(key, kv.GetInt(key, 0) + pinsOfLevel);
+    kv.SetInt(key, PrefInfo::GetCount(key) + pinsOfLevel);
   }
   MasterControl::ShowInterstitialAd(false);
   prefs.SetCurrentLevel(currentLevel, mode);
@@ -172,6 +174,7 @@ void GameController::DisplayWinGame() {
     if (auto* c = Controller::Instance) c->ShowTopUI(true);
     panel->Active();
   }
+  win.Commit();
 }
 
 void GameController::SwitchInPlace(LevelDataPtr levelData) {

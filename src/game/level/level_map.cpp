@@ -90,6 +90,8 @@ void LevelMap::Init() {
   GameObject* stat = tmpl->Find("Static");
   if (!stat) throw LevelLoadError("level '" + gameObject()->name() + "' has no Static group");
   auto templatePins = stat->GetComponentsInChildren<Pin>(true);
+  // Won when every pin is down: with none the level could never end.
+  if (templatePins.empty()) throw LevelLoadError("level '" + gameObject()->name() + "' has no pins");
   requirePin = static_cast<int>(templatePins.size());
   GameObject* tut = gameObject()->Find("Tut");
   tutHolder = tut;

@@ -1,5 +1,6 @@
 #include "game/progress/pref_info.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 
@@ -52,45 +53,50 @@ TimePoint PrefInfo::GetDate(const std::string& key, TimePoint def) {
 }
 void PrefInfo::SetDate(const std::string& key, TimePoint t) { S().SetString(key, FormatDate(t)); }
 
+int PrefInfo::GetRanged(const std::string& key, int def, int lo, int hi) { return std::clamp(S().GetInt(key, def), lo, hi); }
+int PrefInfo::GetCount(const std::string& key) { return GetRanged(key, 0, 0, kMaxCount); }
+
 int PrefInfo::GetCoin() {
   int def = (Controller::Instance && Controller::Instance->isTest) ? 999999 : 0;
-  return S().GetInt("Coin", def);
+  return GetRanged("Coin", def, 0, kMaxCount);
 }
 void PrefInfo::SetCoin(int coin) { S().SetInt("Coin", coin); }
 bool PrefInfo::IsFirstOpen(const LevelData& d) {
-  return S().GetInt("FirstOpen" + Num(d.level) + ModeName(d.mode), 0) == 0;
+  return GetRanged("FirstOpen" + Num(d.level) + ModeName(d.mode), 0, 0, 1) == 0;
 }
 void PrefInfo::SetFirstOpen(const LevelData& d) { S().SetInt("FirstOpen" + Num(d.level) + ModeName(d.mode), 1); }
 void PrefInfo::SetSelectedLevel(int level, GameMode mode) {
   S().SetInt(std::string("Selected_") + ModeName(mode) + "_Level", level);
 }
-int PrefInfo::GetSelectedLevel(GameMode mode) { return S().GetInt(std::string("Selected_") + ModeName(mode) + "_Level", 1); }
-int PrefInfo::GetTotalPlayTime() { return S().GetInt("Total_PlayTime", 0); }
+int PrefInfo::GetSelectedLevel(GameMode mode) {
+  return GetRanged(std::string("Selected_") + ModeName(mode) + "_Level", 1, 1, kMaxLevel);
+}
+int PrefInfo::GetTotalPlayTime() { return GetCount("Total_PlayTime"); }
 void PrefInfo::SetTotalPlayTime(int total) { S().SetInt("Total_PlayTime", total); }
 TimePoint PrefInfo::SetLastTimePlay(TimePoint t) {
   SetDate("Last_Time", t);
   return t;
 }
 TimePoint PrefInfo::GetLastTimePlay() { return GetDate("Last_Time", DefaultOldDate()); }
-int PrefInfo::GetBallTier() { return S().GetInt("BallTier", 1); }
+int PrefInfo::GetBallTier() { return GetRanged("BallTier", 1, 0, kMaxId); }
 void PrefInfo::SetBallTier(int t) { S().SetInt("BallTier", t); }
-int PrefInfo::GetPinTier() { return S().GetInt("PinTier", 1); }
+int PrefInfo::GetPinTier() { return GetRanged("PinTier", 1, 0, kMaxId); }
 void PrefInfo::SetPinTier(int t) { S().SetInt("PinTier", t); }
-int PrefInfo::GetCurrentFreePin() { return S().GetInt("CurrentFreePin", 1); }
+int PrefInfo::GetCurrentFreePin() { return GetRanged("CurrentFreePin", 1, 0, kMaxId); }
 void PrefInfo::SetCurrentFreePin(int t) { S().SetInt("CurrentFreePin", t); }
-int PrefInfo::GetTrialPin() { return S().GetInt("TrialPin", 0); }
+int PrefInfo::GetTrialPin() { return GetRanged("TrialPin", 0, 0, kMaxId); }
 void PrefInfo::SetTrialPin(int t) { S().SetInt("TrialPin", t); }
-int PrefInfo::GetLastUsePin() { return S().GetInt("LastUsePin", 0); }
+int PrefInfo::GetLastUsePin() { return GetRanged("LastUsePin", 0, 0, kMaxId); }
 void PrefInfo::SetLastUsePin(int t) { S().SetInt("LastUsePin", t); }
-int PrefInfo::GetTrialTime() { return S().GetInt("TrialTime", 0); }
+int PrefInfo::GetTrialTime() { return GetRanged("TrialTime", 0, 0, kMaxLevel); }
 void PrefInfo::SetTrialTime(int t) { S().SetInt("TrialTime", t); }
-int PrefInfo::GetHumanSkinID() { return S().GetInt("HumanSkin", 0); }
+int PrefInfo::GetHumanSkinID() { return GetRanged("HumanSkin", 0, 0, kMaxId); }
 void PrefInfo::SetHumanSkinID(int t) { S().SetInt("HumanSkin", t); }
-int PrefInfo::GetInterShowCount() { return S().GetInt("InterShowCount", 0); }
+int PrefInfo::GetInterShowCount() { return GetCount("InterShowCount"); }
 void PrefInfo::SetInterShowCount(int t) { S().SetInt("InterShowCount", t); }
 bool PrefInfo::GetRemindUpdate(int code) { return S().GetInt("RemindUpdate_Version_" + Num(code), 0) == 1; }
 void PrefInfo::SetRemindUpdate(int code) { S().SetInt("RemindUpdate_Version_" + Num(code), 1); }
-int PrefInfo::GetLanguage() { return S().GetInt("Language_Key", 0); }
+int PrefInfo::GetLanguage() { return GetRanged("Language_Key", 0, 0, kMaxId); }
 void PrefInfo::SetLanguage(int key) { S().SetInt("Language_Key", key); }
 
 // ---------------- PrefInfo1 ----------------
@@ -120,38 +126,40 @@ std::string LevelKey(const char* prefix, int level, GameMode m) {
 
 void PrefInfo1::SetStarOfLevel(int level, int star, GameMode mode) {
   std::string k = LevelKey("StarLevel", level, mode);
-  if (star >= S().GetInt(k, 0)) S().SetInt(k, star);
+  if (star >= PrefInfo::GetRanged(k, 0, 0, 3)) S().SetInt(k, star);
 }
-int PrefInfo1::GetStar(int level, GameMode mode) { return S().GetInt(LevelKey("StarLevel", level, mode), 0); }
+int PrefInfo1::GetStar(int level, GameMode mode) { return PrefInfo::GetRanged(LevelKey("StarLevel", level, mode), 0, 0, 3); }
 
 void PrefInfo1::SaveStateLevel(int level, GameMode mode, int state) {
   std::string k = LevelKey("LevelState", level, mode);
-  int cur = S().GetInt(k, 0);
+  int cur = PrefInfo::GetRanged(k, 0, 0, 2);
   if (cur == 2) return;
   if (state == 2 && cur == 1) SetTotalSkipLevel(-1);
   S().SetInt(k, state);
 }
-int PrefInfo1::GetStateLevel(int level, GameMode mode) { return S().GetInt(LevelKey("LevelState", level, mode), 0); }
+int PrefInfo1::GetStateLevel(int level, GameMode mode) { return PrefInfo::GetRanged(LevelKey("LevelState", level, mode), 0, 0, 2); }
 
 void PrefInfo1::SetCurrentLevel(int x, GameMode mode) {
   std::string k = std::string("CurrentLevel") + ModeSuffix(mode);
-  if (x > S().GetInt(k, 0)) S().SetInt(k, x);
+  if (x > PrefInfo::GetRanged(k, 0, 0, PrefInfo::kMaxLevel)) S().SetInt(k, x);
 }
-int PrefInfo1::GetCurrentLevel(GameMode mode) { return S().GetInt(std::string("CurrentLevel") + ModeSuffix(mode), 0); }
+int PrefInfo1::GetCurrentLevel(GameMode mode) {
+  return PrefInfo::GetRanged(std::string("CurrentLevel") + ModeSuffix(mode), 0, 0, PrefInfo::kMaxLevel);
+}
 void PrefInfo1::IncreaseLevelFinished(GameMode mode) {
   std::string k = std::string("LevelFinished") + ModeSuffix(mode);
-  S().SetInt(k, S().GetInt(k, 0) + 1);
+  S().SetInt(k, PrefInfo::GetCount(k) + 1);
 }
-int PrefInfo1::GetLevelFinished(GameMode mode) { return S().GetInt(std::string("LevelFinished") + ModeSuffix(mode), 0); }
-void PrefInfo1::SetTotalSkipLevel(int x) { S().SetInt("TotalSkip", S().GetInt("TotalSkip", 0) + x); }
-int PrefInfo1::GetTotalSkipLevel() { return S().GetInt("TotalSkip", 0); }
+int PrefInfo1::GetLevelFinished(GameMode mode) { return PrefInfo::GetCount(std::string("LevelFinished") + ModeSuffix(mode)); }
+void PrefInfo1::SetTotalSkipLevel(int x) { S().SetInt("TotalSkip", std::max(0, GetTotalSkipLevel() + x)); }
+int PrefInfo1::GetTotalSkipLevel() { return PrefInfo::GetCount("TotalSkip"); }
 
 void PrefInfo1::SetChapterState(int x) {
   if (x > chapterTotal) return;
   S().SetInt("Chapter" + Num(x), 0);
   // An open chapter menu picks the change up when it draws its buttons.
 }
-int PrefInfo1::GetChapterState(int x) { return S().GetInt("Chapter" + Num(x), 1); }
+int PrefInfo1::GetChapterState(int x) { return PrefInfo::GetRanged("Chapter" + Num(x), 1, 0, 2); }
 
 void PrefInfo1::InitChapterState(int x) {
   S().SetInt("Chapter1", 0);
@@ -167,7 +175,7 @@ void PrefInfo1::InitChapterState(int x) {
   int c = GetCurrentLevel(GameMode::Normal);
   if (c % 12 == 0) {
     int n = c / 12 + 1;
-    if (S().GetInt("ChapterPremium" + Num(n), 0) == 0) S().SetInt("Chapter" + Num(n), 0);
+    if (PrefInfo::GetRanged("ChapterPremium" + Num(n), 0, 0, 1) == 0) S().SetInt("Chapter" + Num(n), 0);
   }
 }
 
@@ -176,18 +184,18 @@ void PrefInfo1::OnBuyAllChapter(int) {
   for (int i = 6; i <= chapterTotal; ++i) S().SetInt("Chapter" + Num(i), 0);
 }
 
-int PrefInfo1::GetCurrentPremiumChapter() { return S().GetInt("CurrentPremiumChapter", 6); }
+int PrefInfo1::GetCurrentPremiumChapter() { return PrefInfo::GetRanged("CurrentPremiumChapter", 6, 0, PrefInfo::kMaxLevel); }
 void PrefInfo1::SaveSound(int x) { S().SetInt("Sound", x); }
-int PrefInfo1::GetSound() { return S().GetInt("Sound", 1); }
+int PrefInfo1::GetSound() { return PrefInfo::GetRanged("Sound", 1, 0, 1); }
 void PrefInfo1::SaveSfx(int x) { S().SetInt("Sfx", x); }
-int PrefInfo1::GetSfx() { return S().GetInt("Sfx", 1); }
+int PrefInfo1::GetSfx() { return PrefInfo::GetRanged("Sfx", 1, 0, 1); }
 void PrefInfo1::SetBall(int x) { S().SetInt("Ball" + Num(x), 1); }
-int PrefInfo1::GetBall(int x) { return x == 0 ? 1 : S().GetInt("Ball" + Num(x), 0); }
-int PrefInfo1::GetCurrentBall() { return S().GetInt("CurrentBall", 0); }
+int PrefInfo1::GetBall(int x) { return x == 0 ? 1 : PrefInfo::GetRanged("Ball" + Num(x), 0, 0, 1); }
+int PrefInfo1::GetCurrentBall() { return PrefInfo::GetRanged("CurrentBall", 0, 0, PrefInfo::kMaxId); }
 void PrefInfo1::SetCurrentBall(int x) { S().SetInt("CurrentBall", x); }
 void PrefInfo1::SetPin(int x, bool active) { S().SetInt("Pin" + Num(x), active ? 1 : 0); }
-int PrefInfo1::GetPin(int x) { return x == 0 ? 1 : S().GetInt("Pin" + Num(x), 0); }
-int PrefInfo1::GetCurrentPin() { return S().GetInt("CurrentPin", 0); }
+int PrefInfo1::GetPin(int x) { return x == 0 ? 1 : PrefInfo::GetRanged("Pin" + Num(x), 0, 0, 1); }
+int PrefInfo1::GetCurrentPin() { return PrefInfo::GetRanged("CurrentPin", 0, 0, PrefInfo::kMaxId); }
 void PrefInfo1::SetCurrentPin(int x) { S().SetInt("CurrentPin", x); }
 
 }  // namespace game

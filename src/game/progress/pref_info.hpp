@@ -17,6 +17,15 @@ TimePoint DefaultOldDate();  // 1 January 1900, 00:00
 
 // General-purpose stored values. Every call reads or writes the store at once.
 struct PrefInfo {
+  // Stored numbers are outside input (a hand-edited or damaged file): each key reads back
+  // clamped into its own range, so the arithmetic done on it cannot overflow.
+  static constexpr int kMaxCount = 1'000'000'000;  // coins and counters
+  static constexpr int kMaxLevel = 100'000;        // level and chapter numbers
+  static constexpr int kMaxId = 9'999;             // skins, tiers and languages
+  static int GetRanged(const std::string& key, int def, int lo, int hi);
+  // A stored counter (KnockedPin, SkipTime...), in [0, kMaxCount].
+  static int GetCount(const std::string& key);
+
   static int GetCoin();
   static void SetCoin(int coin);
   static bool IsFirstOpen(const LevelData& d);

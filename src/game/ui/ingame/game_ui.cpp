@@ -244,6 +244,7 @@ void GameUI::OnRewardedSkip() {
   auto& prefs = PrefInfo1::Get();
   // Only a level never cleared counts as newly finished: a second skip has no stars either.
   const bool firstClear = prefs.GetStateLevel(n, mode) == 0 && prefs.GetStar(n, mode) == 0;
+  eng::KeyValueStore::Transaction skip(Prefs());
   prefs.SaveStateLevel(n, mode, 1);
   if (mode == GameMode::Normal) {
     auto& kv = Prefs();
@@ -255,6 +256,7 @@ void GameUI::OnRewardedSkip() {
   if (firstClear) prefs.IncreaseLevelFinished(mode);
   prefs.SetTotalSkipLevel(1);
   prefs.SetCurrentLevel(n, mode);
+  skip.Commit();
   if (auto* s = SoundManager::Instance) s->PauseGameTheme();
   gc->StopCorou();
   gc->isWaiting = false;

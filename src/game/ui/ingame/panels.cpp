@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/log.hpp"
+#include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/feedback/sound_manager.hpp"
@@ -11,6 +12,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/pref_info.hpp"
+#include "game/progress/prefs.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
@@ -74,9 +76,11 @@ void GameOverPanel::OnRewardedSkip() {
   if (auto* gc = GameController::Instance) {
     auto& prefs = PrefInfo1::Get();
     const GameMode mode = gc->selectedLevelData->mode;
+    eng::KeyValueStore::Transaction skip(Prefs());
     prefs.SaveStateLevel(gc->currentLevel, mode, 1);
     prefs.SetCurrentLevel(gc->currentLevel, mode);
     prefs.SetTotalSkipLevel(1);
+    skip.Commit();
   }
   if (auto* c = Controller::Instance) c->NextLevel();
   Deactive();

@@ -129,7 +129,7 @@ void PinProgress::Awake() {
   kv.SetInt("KnockedPin" + suffix, e);
   kv.SetInt("FirstTimeCheckKnockPin" + suffix, 1);
 }
-int PinProgress::Value() const { return Prefs().GetInt(std::string("KnockedPin") + PrefInfo1::ModeSuffix(mode), 0); }
+int PinProgress::Value() const { return PrefInfo::GetCount(std::string("KnockedPin") + PrefInfo1::ModeSuffix(mode)); }
 
 // ---- stars ----
 
@@ -148,7 +148,7 @@ const eng::ComponentType& StarProgress::Type() {
 void StarProgress::Awake() {
   totalStar += SumOverMaps(holder, -1, [](GameObject* stat) { return CountNamedComponents(stat, "Star"); });
 }
-int StarProgress::Value() const { return Prefs().GetInt("KnockedStar", 0); }
+int StarProgress::Value() const { return PrefInfo::GetCount("KnockedStar"); }
 void StarProgress::BeforeFill(int v, float f) {
   if (progressBar) {
     progressBar->fillAmount = 0;

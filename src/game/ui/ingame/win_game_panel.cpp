@@ -293,6 +293,8 @@ void WinGamePanel::AddCoin() {
   auto* gc = GameController::Instance;
   earnedCoin = CoinPlus();
   ShowObj(x2CoinButton, false);
+  // The coins and the stars they pay for are one payment.
+  eng::KeyValueStore::Transaction pay(Prefs());
   if (earnedCoin > 0) {
     StartCoroutine(MultiplierOffer());
     if (ModeOfPlay() == GameMode::Normal) {
@@ -304,6 +306,7 @@ void WinGamePanel::AddCoin() {
     PrefInfo::SetCoin(PrefInfo::GetCoin() + earnedCoin);
   }
   if (gc) PrefInfo1::Get().SetStarOfLevel(gc->currentLevel, gc->star, ModeOfPlay());
+  pay.Commit();
 }
 
 void WinGamePanel::CoinLanded(int left) {
@@ -341,12 +344,12 @@ eng::Routine WinGamePanel::CoinDisplay(int amount) {
 eng::Routine WinGamePanel::MultiplierOffer() {
   if (S().GetFloat("PinProgress", 0) >= 0.99f) co_return;
   std::string caption;
-  const int skipTime = S().GetInt("SkipTime", 0);
+  const int skipTime = PrefInfo::GetRanged("SkipTime", 0, -1, PrefInfo::kMaxCount);
   if (skipTime < 3) {
     extraCoin = 1;
     caption = "X" + std::to_string(2) + " COIN";
   } else {
-    const int tier = S().GetInt("MultiplyTier", 3);
+    const int tier = PrefInfo::GetRanged("MultiplyTier", 3, 2, 5);
     extraCoin = tier - 1;
     S().SetInt("SkipTime", -1);
     S().SetInt("MultiplyTier", std::min(5, tier + 1));
@@ -379,12 +382,16 @@ void WinGamePanel::OnClickX2CoinButton() {
 }
 
 void WinGamePanel::OnX2Reward() {
-  S().SetInt("MultiplyTier", 3);
-  S().SetInt("SkipTime", 0);
+  const int extra = extraCoin * earnedCoin;
+  {
+    eng::KeyValueStore::Transaction reward(S());
+    S().SetInt("MultiplyTier", 3);
+    S().SetInt("SkipTime", 0);
+    PrefInfo::SetCoin(PrefInfo::GetCoin() + extra);
+    reward.Commit();
+  }
   SetInteractable(x2CoinButton, false);
   AnalyticsManager::LogEvent(extraCoin == 4 ? "endgame_reward_x5_done" : "endgame_reward_x2_done");
-  const int extra = extraCoin * earnedCoin;
-  PrefInfo::SetCoin(PrefInfo::GetCoin() + extra);
   SetText(coinTextTop, std::to_string(PrefInfo::GetCoin()));
   if (auto* gc = GameController::Instance) gc->totalCoin += extra - 15;
   auto* counter = TopCounter();
@@ -479,11 +486,13 @@ void WinGamePanel::GetFreePin() {
 void WinGamePanel::GrantFreePin() {
   SetInteractable(freePinBtn, false);
   auto& prefs = PrefInfo1::Get();
+  eng::KeyValueStore::Transaction grant(S());
   PrefInfo::SetLastUsePin(prefs.GetCurrentPin());
   prefs.SetPin(currentFreePin, true);
   prefs.SetCurrentPin(currentFreePin);
   PrefInfo::SetTrialPin(currentFreePin);
   PrefInfo::SetTrialTime(LevelOfPlay() + 10);
+  grant.Commit();
   if (auto* fx = EffectManager::Instance) fx->FireWorkTop();
   PlayFireWork();
   OnNextLevelButton();
@@ -543,7 +552,7 @@ void WinGamePanel::OnNext() {
       s->OpenGame();
       if (mode == GameMode::Coin) s->UnPauseGameTheme();
     }
-    if (mode == GameMode::Normal && S().GetFloat("PinProgress", 0) < 0.98f) S().SetInt("SkipTime", S().GetInt("SkipTime", 0) + 1);
+    if (mode == GameMode::Normal && S().GetFloat("PinProgress", 0) < 0.98f) S().SetInt("SkipTime", PrefInfo::GetRanged("SkipTime", 0, -1, PrefInfo::kMaxCount) + 1);
     if (gc) gc->StopCorou();
     if (gc && gc->isReplaying) {
       if (c) c->PlayRandom();

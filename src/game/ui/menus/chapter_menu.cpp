@@ -40,7 +40,7 @@ int LevelsInChapter(int chapter) {
 
 }  // namespace
 
-int PremiumStartChapter() { return Prefs().GetInt("chapter_premium_start2", 11); }
+int PremiumStartChapter() { return PrefInfo::GetRanged("chapter_premium_start2", 11, 1, PrefInfo::kMaxLevel); }
 
 void RefreshChapterStates() {
   PrefInfo1& p = PrefInfo1::Get();

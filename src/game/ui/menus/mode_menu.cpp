@@ -13,7 +13,7 @@
 
 namespace game {
 
-int HardestLevelUnlock() { return Prefs().GetInt("HardestLevelUnlock", 45); }
+int HardestLevelUnlock() { return PrefInfo::GetRanged("HardestLevelUnlock", 45, 0, PrefInfo::kMaxLevel); }
 
 namespace {
 bool TestSwitch() { return Controller::Instance && Controller::Instance->isTest; }
