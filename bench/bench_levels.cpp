@@ -1,5 +1,5 @@
 // The level checker over every shipped level (stored scripts replayed), and the solver's
-// speed on chapter one.
+// speed on chapter one and on the gadget chapters.
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 
@@ -29,12 +29,13 @@ void BM_CheckEveryShippedLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckEveryShippedLevel)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_SolverChapterOne(benchmark::State& state) {
+// Levels state.range(0) to state.range(1): chapter one, and the gadget chapters beside it.
+void BM_Solver(benchmark::State& state) {
   spdlog::set_level(spdlog::level::warn);
   double sims = 0, seconds = 0;
   std::vector<double> firstWin;
   for (auto _ : state) {
-    for (int level = 1; level <= 12; ++level) {
+    for (int level = static_cast<int>(state.range(0)); level <= state.range(1); ++level) {
       game::SolveOptions o;
       o.workers = 2;
       o.maxSeconds = 60;
@@ -50,7 +51,7 @@ void BM_SolverChapterOne(benchmark::State& state) {
   state.counters["simulations_per_s"] = seconds > 0 ? sims / seconds : 0;
   state.counters["median_s_to_a_win"] = firstWin.empty() ? -1 : firstWin[firstWin.size() / 2];
 }
-BENCHMARK(BM_SolverChapterOne)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Solver)->Args({1, 12})->Args({37, 52})->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -260,7 +260,7 @@ const std::vector<std::string> kEffects = {
     "pin_knock_1", "pin_knock_2", "pin_knock_3", "pin_knock_4", "impact_1", "impact_2", "impact_3",
     "destroy_1", "destroy_2", "slice_ready_1", "slice_ready_2", "slice_1", "slice_2", "slice_3",
     "rope_cut", "coin", "star_1", "star_2", "star_3", "firework", "bomb", "spring", "button", "win",
-    "win_bonus", "game_over", "bubble_pop", "unlock", "whoosh", "cannon", "glass_break", "laser", "saw",
+    "win_bonus", "game_over", "bubble_pop", "unlock", "whoosh", "cannon", "cannon_charge", "gear", "glass_break", "laser", "saw",
     "splash", "pump", "door", "teleport", "fuse", "gift", "reward", "jingle", "respawn", "firework_fly",
     "firework_active", "end_chapter", "star_appear", "obj_v_obj", "balloon", "alarm", "laugh", "slap", "falling",
     "bonus_level", "clap", "star_fly_pop", "catched_thief", "stick_hurt", "whistle", "stick_angry_1",
@@ -354,8 +354,8 @@ TEST(AudioLibraryTest, EveryClipIsCleanAndLevelled) {
 
     double seconds = clip->LengthSeconds();
     if (theme) {
-      EXPECT_GE(seconds, 8.0);
-      EXPECT_LE(seconds, 16.01);
+      EXPECT_GE(seconds, 60.0) << "a theme a player hears repeat within a minute";
+      EXPECT_LE(seconds, 90.0);
       EXPECT_EQ(clip->Channels(), 2);
       EXPECT_TRUE(clip->Loopable());
     } else {
@@ -401,6 +401,27 @@ TEST(AudioLibraryTest, EveryClipIsCleanAndLevelled) {
       EXPECT_FALSE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << clips[i]->Name() << " = " << clips[j]->Name();
     }
   if (!keep) std::filesystem::remove_all(dir);
+}
+
+// A minute of music is no use if it is one short loop written out several times: shifted by
+// a half, a third ... a sixth of its length, a theme differs from itself by a good share of
+// its energy (a verse may come back; the whole may not be a repeat).
+TEST(AudioLibraryTest, ThemesAreNoShortLoopWrittenOut) {
+  ClipLibrary library;
+  for (const std::string& name : kThemes) {
+    SCOPED_TRACE(name);
+    std::vector<float> s = Channel(*library.Find(name), 0);
+    for (size_t parts = 2; parts <= 6; ++parts) {
+      const size_t shift = s.size() / parts;
+      double diff = 0, energy = 0;
+      for (size_t i = 0; i < s.size(); ++i) {
+        const double x = s[i], y = s[(i + shift) % s.size()];
+        diff += (x - y) * (x - y);
+        energy += x * x + y * y;
+      }
+      EXPECT_GT(diff / energy, 0.2) << "repeats every 1/" << parts << " of its length: " << diff / energy;
+    }
+  }
 }
 
 // The families a player tells apart: pitch steps for knocks and stars, weight for impacts.

@@ -525,7 +525,7 @@ TEST(Physics, RaycastSortsCapsSeesTriggersAndRespectsLayers) {
   std::vector<Collider2D*> boxes;
   s.Build([&] {
     for (int i = 1; i <= 12; ++i) {
-      auto* go = s.Obj("B" + std::to_string(i), {static_cast<float>(i), 0});
+      auto* go = s.Obj(std::string("B").append(std::to_string(i)), {static_cast<float>(i), 0});
       auto* c = Sim::Box(go, {0.5f, 0.5f});
       if (i == 3) c->isTrigger = true;
       if (i == 5) go->SetLayer(8);
@@ -777,3 +777,128 @@ TEST(Physics, UnqueuedJointsLeaveTheQueueAndTheRestAreMadeInOrder) {
 }
 
 }  // namespace
+
+// ---------------- gadget groundwork ----------------
+
+TEST(Physics, EffectorsPushWhenTheirAreaIsRebuiltOrJustSwitchedOn) {
+  struct Case {
+    const char* name;
+    bool rebuildEachStep, enableLate;
+  };
+  for (Case c : {Case{"left alone", false, false}, Case{"rebuilt each step", true, false},
+                 Case{"switched on just now", false, true}}) {
+    Sim s({0, 0});
+    Rigidbody2D* ball = nullptr;
+    BoxCollider2D* zone = nullptr;
+    AreaEffector2D* fan = nullptr;
+    s.Build([&] {
+      auto* go = s.Obj("Fan", {0, 0});
+      zone = Sim::Box(go, {4, 1});
+      zone->isTrigger = true;
+      fan = go->AddComponent<AreaEffector2D>();
+      fan->forceMagnitude = 10;
+      ball = Sim::Body(s.Obj("Ball", {1, 0}));
+      Sim::Circle(ball->gameObject(), 0.2f);
+    });
+    if (c.enableLate) zone->SetEnabled(false);
+    s.Step(3);
+    if (c.enableLate) zone->SetEnabled(true);
+    float before = ball->velocity().x;
+    for (int i = 0; i < 10; ++i) {
+      if (c.rebuildEachStep) zone->Refresh();
+      s.Step();
+    }
+    // 10 N on 1 kg for 10 steps of 0.02 s.
+    EXPECT_NEAR(ball->velocity().x - before, 2.0f, 0.01f) << c.name;
+    EXPECT_NEAR(ball->velocity().y, 0, 1e-5f) << c.name;
+  }
+}
+
+TEST(Physics, AreaEffectorPushesAlongItsTurnedAngleOnlyInside) {
+  Sim s({0, 0});
+  Rigidbody2D *inside = nullptr, *outside = nullptr, *still = nullptr;
+  s.Build([&] {
+    auto* go = s.Obj("Pump", {0, 0}, nullptr, 90);  // right axis turned to +y
+    auto* zone = Sim::Box(go, {2, 2});
+    zone->isTrigger = true;
+    go->AddComponent<AreaEffector2D>()->forceMagnitude = 5;
+    inside = Sim::Body(s.Obj("In", {0.5f, 0}));
+    Sim::Circle(inside->gameObject(), 0.2f);
+    outside = Sim::Body(s.Obj("Out", {3, 0}));
+    Sim::Circle(outside->gameObject(), 0.2f);
+    still = Sim::Body(s.Obj("Kinematic", {-0.5f, 0}));
+    still->bodyType = RigidbodyType2D::Kinematic;
+    Sim::Circle(still->gameObject(), 0.2f);
+  });
+  s.Step(5);
+  EXPECT_NEAR(inside->velocity().x, 0, 1e-4f);
+  EXPECT_NEAR(inside->velocity().y, 0.5f, 0.02f);
+  EXPECT_EQ(outside->velocity(), (Vec2{0, 0}));
+  EXPECT_EQ(still->velocity(), (Vec2{0, 0}));
+}
+
+TEST(Physics, RaycastCanSkipTriggers) {
+  Sim s({0, 0});
+  Collider2D *coin = nullptr, *wall = nullptr;
+  s.Build([&] {
+    coin = Sim::Circle(s.Obj("Coin", {2, 0}), 0.3f);
+    coin->isTrigger = true;
+    wall = Sim::Box(s.Obj("Wall", {4, 0}), {0.2f, 2});
+    Sim::Circle(s.Obj("StartsInside", {0, 0}), 0.5f)->isTrigger = true;
+  });
+  RaycastHit2D hits[4];
+  ASSERT_EQ(s.world.Raycast({0, 0}, {1, 0}, 8, kAllLayers, hits, 4), 3);
+  ASSERT_EQ(s.world.Raycast({0, 0}, {1, 0}, 8, kAllLayers, hits, 4, false), 1);
+  EXPECT_EQ(hits[0].collider, wall);
+  EXPECT_NEAR(hits[0].distance, 3.9f, 1e-3f);
+}
+
+// A bar that turns under a resting ball: a kinematic one driven through its body throws the
+// ball, through its transform it teleports; scenery without a body (a static bar) swung away
+// at once must still wake what rested on it.
+struct BarRun {
+  bool asleepBefore, awakeAfter;
+  float speed;
+};
+enum class BarMove { Body, Transform, TransformAtOnce };
+BarRun TurnBarUnderBall(BarMove how) {
+  Sim s;
+  Rigidbody2D *bar = nullptr, *ball = nullptr;
+  GameObject* barObj = nullptr;
+  s.Build([&] {
+    barObj = s.Obj("Bar", {0, 0});
+    if (how != BarMove::TransformAtOnce) {
+      bar = Sim::Body(barObj);
+      bar->bodyType = RigidbodyType2D::Kinematic;
+    }
+    Sim::Box(barObj, {4, 0.2f});
+    ball = Sim::Body(s.Obj("Ball", {1.5f, 0.35f}));
+    Sim::Circle(ball->gameObject(), 0.25f);
+  });
+  s.Step(150);  // the ball settles and sleeps
+  BarRun r{!ball->IsAwake(), false, 0};
+  if (how == BarMove::TransformAtOnce) {
+    barObj->transform().SetRotation(-40);  // swung away in one go
+    s.Step();
+    r.awakeAfter = ball->IsAwake();
+    return r;
+  }
+  for (int i = 1; i <= 10; ++i) {
+    float a = 3.0f * static_cast<float>(i);
+    if (how == BarMove::Body) bar->MoveRotation(a);
+    else bar->transform()->SetRotation(a);
+    s.Step();
+    r.speed = std::max(r.speed, ball->velocity().Length());
+  }
+  r.awakeAfter = ball->IsAwake();
+  return r;
+}
+
+TEST(Physics, KinematicBarMovedThroughItsBodyCarriesAndATeleportWakes) {
+  BarRun carried = TurnBarUnderBall(BarMove::Body), teleported = TurnBarUnderBall(BarMove::Transform),
+         swungAway = TurnBarUnderBall(BarMove::TransformAtOnce);
+  EXPECT_TRUE(carried.asleepBefore && teleported.asleepBefore && swungAway.asleepBefore);
+  EXPECT_GT(carried.speed, 1.5f);
+  EXPECT_GT(carried.speed, teleported.speed * 1.5f);
+  EXPECT_TRUE(swungAway.awakeAfter);  // falls instead of floating where the bar was
+}

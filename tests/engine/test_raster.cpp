@@ -330,7 +330,7 @@ TEST(RasterText, RendersCachesMeasuresAndOutlines) {
 }
 
 TEST(RasterText, MissingFontDrawsNothingAndDoesNotCrash) {
-  Font font("/nonexistent/font.ttf");
+  Font font("/nonexistent/font.ttf", 256, 32u << 20, "");
   EXPECT_FALSE(font.Ok());
   EXPECT_EQ(font.Render("x", 20, 0, kWhite, kBlack), nullptr);
   EXPECT_EQ(font.Measure("x", 20).x, 0.0f);
@@ -338,6 +338,25 @@ TEST(RasterText, MissingFontDrawsNothingAndDoesNotCrash) {
   c.Clear(kBlack);
   c.DrawText(font, "x", {0, 0}, 20);
   EXPECT_EQ(TotalCoverage(c), 0.0f);
+}
+
+// Titles take the display face; a word with a character it lacks is drawn whole in the
+// fallback face, and a missing display face leaves the fallback drawing everything.
+TEST(RasterText, TheFallbackFaceDrawsWhatTheDisplayFaceLacks) {
+  Font display;
+  Font plain(Font::kFallbackPath, 256, 32u << 20, "");
+  ASSERT_TRUE(display.Ok() && plain.Ok());
+  EXPECT_TRUE(display.Covers("LEVEL 10"));
+  EXPECT_NE(display.Measure("LEVEL 10", 40).x, plain.Measure("LEVEL 10", 40).x);  // not DejaVu
+  const std::string cyrillic = "\xD0\x9F\xD0\xA0\xD0\x98";  // a word the display face lacks
+  EXPECT_FALSE(display.Covers(cyrillic));
+  EXPECT_EQ(display.Measure(cyrillic, 40).x, plain.Measure(cyrillic, 40).x);
+  EXPECT_EQ(display.Measure("x" + cyrillic, 40).x, plain.Measure("x" + cyrillic, 40).x);
+
+  Font missing("/nonexistent/font.ttf");
+  EXPECT_TRUE(missing.Ok());
+  EXPECT_EQ(missing.Measure("LEVEL 10", 40).x, plain.Measure("LEVEL 10", 40).x);
+  EXPECT_NE(missing.Render("LEVEL 10", 40, 0, kWhite, kBlack), nullptr);
 }
 
 TEST(RasterPng, SaveRoundTripsSizeAndColour) {

@@ -144,3 +144,17 @@ TEST(TweenPath, CatmullRomPassesThroughWaypoints) {
 }
 
 }  // namespace
+
+TEST_F(TimeTest, DelayedCallsStopWhenTheirObjectIsDeactivated) {
+  int calls = 0;
+  host->Invoke([&] { ++calls; }, 0.1f);
+  host->Invoke([&] { ++calls; }, 0.2f);
+  host->gameObject()->SetActive(false);
+  Frames(30);
+  EXPECT_EQ(calls, 0);
+  // Active again, it starts afresh: only calls made now run.
+  host->gameObject()->SetActive(true);
+  host->Invoke([&] { ++calls; }, 0.1f);
+  Frames(30);
+  EXPECT_EQ(calls, 1);
+}

@@ -20,6 +20,7 @@
 #include "game/physics/rope.hpp"
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/prefs.hpp"
+#include "playground.hpp"
 #include "game/scenes/main_scene.hpp"
 #include "game/sim/checker.hpp"
 #include "game/sim/level_sim.hpp"
@@ -191,30 +192,6 @@ TEST(LevelPlay, SameSeedAndScriptGiveTheSameDumpedState) {
 }
 
 // ---------- pieces in a small world of their own ----------
-
-struct Playground : ::testing::Test {
-  eng::KeyValueStore store;
-  std::unique_ptr<eng::Runtime> rt;
-  void SetUp() override {
-    SetPrefs(&store);
-    rt = std::make_unique<eng::Runtime>();
-    SetUpMainScene(*rt);
-    // Pieces are dropped straight into play: the home screen the run opens on steps aside.
-    if (auto* home = HomeController::Instance) home->Hide();
-  }
-  void TearDown() override {
-    rt.reset();
-    SetPrefs(nullptr);
-  }
-  eng::GameObject* Load(const std::string& json) {
-    auto r = eng::LoadPrefab(json, "inline.json", nullptr, rt->scene);
-    EXPECT_TRUE(r.root) << r.error;
-    return r.root;
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) rt->Frame(1.0f / 60);
-  }
-};
 
 TEST_F(Playground, PinKnocksOnlyPastItsTiltAndSpeedLimits) {
   eng::PhysicsWorld::Get().SetGravity({0, 0});

@@ -20,7 +20,11 @@
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/level_counts.hpp"
 #include "game/services/remote/analytics.hpp"
+#include "engine/core/scene.hpp"
+#include "game/assets.hpp"
 #include "game/ui/ingame/game_ui.hpp"
+#include "game/ui/ingame/panels.hpp"
+#include "game/ui/ingame/win_game_panel.hpp"
 #include "game/ui/menus/menus.hpp"
 
 using namespace game;
@@ -224,6 +228,68 @@ TEST_F(Menus, LevelButtonsShowFinishedCurrentAndLockedLevels) {
     for (auto& s : b->stars) lit += Shown(s.get()) && s->GetComponent<eng::Image>()->color.a == 1;
     EXPECT_EQ(lit, k.stars);
   }
+}
+
+TEST_F(Menus, ACardSaysWhatThePlayerDidAndShowsCountsOnlyWhereThereAreAny) {
+  Won(1, 3);
+  Won(2, 2);
+  PrefInfo1::Get().SaveStateLevel(3, GameMode::Normal, 1);
+  PrefInfo1::Get().SetCurrentLevel(3, GameMode::Normal);
+  store.SetString("UserPass2_0", "7/9");
+  Start();
+  OpenChapter(1);
+  struct Case {
+    int level;
+    const char* result;
+    bool skipMark, counts;
+  };
+  for (const Case& k : {Case{1, "PERFECT!", false, false}, Case{2, "WON 2/3", false, true}, Case{3, "SKIPPED", true, false},
+                        Case{4, "PLAY", false, false}, Case{5, "LOCKED", false, false}}) {
+    LevelButton* b = Slot(k.level - 1);
+    SCOPED_TRACE(k.level);
+    EXPECT_EQ(Text(b->resultText), k.result);
+    EXPECT_EQ(Shown(b->skippedMark.get()), k.skipMark);
+    EXPECT_EQ(Shown(b->countsPanel.get()), k.counts);
+    if (k.skipMark) {
+      for (auto& s : b->stars) EXPECT_FALSE(Shown(s.get())) << "a skip earns no stars to show";
+    }
+  }
+}
+
+TEST_F(Menus, ALockedLevelOrChapterShakesAndSaysWhy) {
+  Start();
+  OpenChapter(1);
+  auto* toast = LevelButtonManager::Instance->gameObject()->Find("Toast");
+  ASSERT_NE(toast, nullptr);
+  EXPECT_FALSE(Shown(toast));
+  auto* slot = Slot(2)->GetComponent<eng::RectTransform>();
+  const float rest = slot->anchoredPosition.x;
+  const std::string path = "Main/Pages/MenuLevel/Buttons/Level3/Face";
+  auto at = eng::InputScript::locateWidget(path);
+  ASSERT_TRUE(at);
+  eng::Input::Get().QueuePointer(eng::Input::PointerAction::Down, *at);
+  Frames(1);
+  eng::Input::Get().QueuePointer(eng::Input::PointerAction::Up, *at);
+  float moved = 0;
+  for (int i = 0; i < 30; ++i) {
+    Frames(1);
+    moved = std::max(moved, std::abs(slot->anchoredPosition.x - rest));
+  }
+  EXPECT_GT(moved, 5.0f);
+  EXPECT_TRUE(Shown(toast));
+  EXPECT_EQ(toast->Find("Text")->GetComponent<eng::Text>()->text, "FINISH LEVEL 1 FIRST");
+  Seconds(2.5f);
+  EXPECT_FLOAT_EQ(slot->anchoredPosition.x, rest);
+  EXPECT_FALSE(Shown(toast));
+  EXPECT_EQ(gc->selectedLevelData->level, 0);
+
+  c->OnClickButtonHome();
+  Frames(2);
+  OpenChapters();
+  Tap("Main/Pages/MenuChapter/ListChapter/Buttons/Chapter3/Card");
+  auto* chapterToast = MenuController::Instance->gameObject()->Find("Toast");
+  ASSERT_TRUE(Shown(chapterToast));
+  EXPECT_EQ(chapterToast->Find("Text")->GetComponent<eng::Text>()->text, "FINISH CHAPTER 2 FIRST");
 }
 
 TEST_F(Menus, LockedLevelsIgnoreTapsUntilTheTestSwitchIsOn) {
@@ -480,6 +546,27 @@ TEST_F(Menus, ModesOpenAfterTheNormalLevelsTheGateAsks) {
   }
 }
 
+TEST_F(Menus, TheBackKeyClosesTheModesLockMessageAndStaysOnTheModes) {
+  Start();
+  Tap("Main/Pages/Home/Mid/ModeButton");
+  ASSERT_EQ(c->current, screen::challengemenu);
+  Tap("Main/Pages/ModeMenu/HardMode");
+  ASSERT_TRUE(c->messagePanel->visible());
+  Back();
+  Frames(30);
+  EXPECT_FALSE(c->messagePanel->visible());
+  EXPECT_EQ(c->current, screen::challengemenu);
+  EXPECT_TRUE(ChallengeButtonManager::Instance->visible());
+  // A box that waits for its answer keeps it.
+  bool answered = false;
+  c->messagePanel->SetUp("ASK", "Sure?", [&answered] { answered = true; });
+  Frames(30);
+  Back();
+  Frames(30);
+  EXPECT_TRUE(c->messagePanel->visible());
+  EXPECT_FALSE(answered);
+}
+
 TEST_F(Menus, AModeFullyWonShowsComingSoon) {
   store.SetInt("CurrentLevel", 60);
   store.SetInt("CurrentLevelChallenge", 10);
@@ -533,6 +620,79 @@ TEST_F(Menus, TheSceneryRebuildsAfterACutAndNeverCountsForALevel) {
   EXPECT_EQ(map->currentPin, knocked);
   EXPECT_FALSE(gc->isWon);
   EXPECT_EQ(c->current, screen::home);
+}
+
+// ---------- legible at phone size ----------
+
+// Each visible line of text under 14 px at 540x960 (28 px of the 1080x1920 layout), after
+// best fit and size tags, as "path: size 'text'".
+std::vector<std::string> SmallLines() {
+  constexpr float kSmallest = 28;
+  std::vector<std::string> small;
+  for (eng::Text* t : eng::CurrentScene().FindObjectsOfType<eng::Text>()) {
+    if (!t->gameObject()->activeInHierarchy() || !t->enabled() || t->text.empty()) continue;
+    for (const eng::TextRun& run : t->Layout()) {
+      if (run.text.find_first_not_of(' ') == std::string::npos || run.size >= kSmallest) continue;
+      std::string path = t->gameObject()->name();
+      for (const eng::GameObject* at = t->gameObject()->parent(); at; at = at->parent()) path = at->name() + "/" + path;
+      small.push_back(path + ": " + std::to_string(static_cast<int>(run.size)) + " '" + run.text + "'");
+    }
+  }
+  return small;
+}
+void ExpectLegible(const char* screen) {
+  for (const std::string& line : SmallLines()) ADD_FAILURE() << screen << ": " << line;
+}
+
+TEST_F(Menus, EveryMenuScreenReadsAtPhoneSize) {
+  for (int level = 1; level <= 15; ++level) {
+    if (level == 3) PrefInfo1::Get().SaveStateLevel(3, GameMode::Normal, 1);
+    else Won(level, 1 + level % 3);
+  }
+  store.SetString("UserPass14_0", "12345/67890");
+  Start();
+  ExpectLegible("home");
+  OpenChapter(2);
+  ExpectLegible("chapters and a level list");
+  c->OnClickButtonHome();
+  Frames(2);
+  Tap("Main/Pages/Home/Mid/ModeButton");
+  ExpectLegible("modes");
+  Tap("Main/Pages/ModeMenu/HardMode");
+  ASSERT_TRUE(c->messagePanel->visible());
+  ExpectLegible("the modes' lock message");
+  c->messagePanel->OnClickClose();
+  c->OnClickButtonHome();
+  Frames(20);
+  Tap("Main/Pages/Home/Mid/ShopButton");
+  ASSERT_EQ(c->current, screen::shop);
+  ExpectLegible("skins");
+  c->OnClickButtonHome();
+  Frames(20);
+  Tap("Main/Top/TopUI/HomeTop/SettingButton");
+  ASSERT_EQ(c->current, screen::setting);
+  ExpectLegible("settings");
+}
+
+TEST_F(Menus, EveryInGameScreenReadsAtPhoneSize) {
+  Start();
+  eng::InputScript lose;
+  ASSERT_EQ(lose.LoadFile(AssetPath("levels/normal/002.lose.txt")), "");
+  lose.Attach(eng::Input::Get());
+  StartLevel(GameMode::Normal, 2);
+  Frames(30);
+  ExpectLegible("hud");
+  auto* over = GameOverPanel::Instance;
+  for (int i = 0; i < 900 && !over->visible(); ++i) Frames(1);
+  ASSERT_TRUE(over->visible());
+  Frames(60);
+  ExpectLegible("game over");
+  over->gameObject()->SetActive(false);
+  gc->star = 2;
+  gc->DisplayWinGame();
+  Frames(300);
+  ASSERT_TRUE(WinGamePanel::Instance->visible());
+  ExpectLegible("level complete");
 }
 
 }  // namespace

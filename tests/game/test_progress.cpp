@@ -78,7 +78,9 @@ TEST_F(ProgressTest, ChapterStatesFromThePremiumStart) {
   EXPECT_EQ(p.GetChapterState(1), 0);
   EXPECT_EQ(p.GetChapterState(3), 0);
   for (int c = 2; c <= 19; ++c) {
-    if (c != 3) EXPECT_EQ(p.GetChapterState(c), 1) << c;
+    if (c != 3) {
+      EXPECT_EQ(p.GetChapterState(c), 1) << c;
+    }
   }
   for (int c = 20; c <= 34; ++c) {
     EXPECT_EQ(p.GetChapterState(c), 2) << c;

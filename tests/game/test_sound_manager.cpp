@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
 
 #include "engine/audio/audio.hpp"
+#include "engine/audio/clip_library.hpp"
 #include "engine/audio/silent_backend.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/storage/kv_store.hpp"
@@ -282,3 +284,30 @@ TEST_F(SoundTest, ThemesAndCoinsArePickedFromTheirLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loudness as the player hears it: the clip's RMS over its whole length, times its level.
+double HeardRms(Clip clip, double level) {
+  double sum = 0;
+  for (int16_t s : clip->Samples()) sum += (s / 32768.0) * (s / 32768.0);
+  return level * std::sqrt(sum / static_cast<double>(clip->Samples().size()));
+}
+double Db(double ratio) { return 20 * std::log10(ratio); }
+
+}  // namespace
+
+// The swipe and the cut are the game's answer to the player's finger: each stands at least
+// 3 dB above every in-game theme as the effects and music channels play them.
+TEST_F(SoundTest, SwipeAndCutStandThreeDecibelsAboveTheInGameMusic) {
+  SoundManager& s = Make();
+  std::vector<Clip> cuts = s.sliceSFXs;
+  cuts.push_back(eng::ClipLibrary::Get("rope_cut"));
+  for (Clip theme : s.gameThemes) {
+    const double music = HeardRms(theme, SoundManager::kThemeVolume);
+    for (Clip cut : cuts) {
+      const double margin = Db(HeardRms(cut, 1) / music);
+      EXPECT_GE(margin, 3.0) << cut->Name() << " over " << theme->Name() << ": " << margin << " dB";
+    }
+  }
+}

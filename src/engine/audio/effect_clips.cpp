@@ -37,9 +37,17 @@ Buffer Swish(double seconds, double fromHz, double toHz, uint64_t seed) {
   return b;
 }
 
+// Dense and even: the answer to the player's finger has to carry over the music, whose
+// average it tops while its peak stays under the music's.
+void Punch(Buffer& b, double drive) {
+  Normalize(b, 1.0);
+  Saturate(b, drive);
+}
+
 Buffer Slice(double seconds, double fromHz, double toHz, uint64_t seed) {
   Buffer b = Swish(seconds, fromHz, toHz, seed);
   Mix(b, Snap(seed + 1), 0.9, seconds * 0.75);
+  Punch(b, 4);
   return b;
 }
 
@@ -184,15 +192,16 @@ std::vector<Recipe> Effects() {
   }));
   r.push_back(Effect("slice_ready_1", 0.32, [] { return BladeRing(1650, 401); }));
   r.push_back(Effect("slice_ready_2", 0.32, [] { return BladeRing(1960, 402); }));
-  r.push_back(Effect("slice_1", 0.45, [] { return Slice(0.22, 700, 3500, 411); }));
-  r.push_back(Effect("slice_2", 0.45, [] { return Slice(0.16, 900, 3000, 412); }));
-  r.push_back(Effect("slice_3", 0.45, [] { return Slice(0.28, 500, 4200, 413); }));
-  r.push_back(Effect("rope_cut", 0.5, [] {
+  r.push_back(Effect("slice_1", kEffectPeakMax, [] { return Slice(0.22, 700, 3500, 411); }));
+  r.push_back(Effect("slice_2", kEffectPeakMax, [] { return Slice(0.16, 900, 3000, 412); }));
+  r.push_back(Effect("slice_3", kEffectPeakMax, [] { return Slice(0.28, 500, 4200, 413); }));
+  r.push_back(Effect("rope_cut", kEffectPeakMax, [] {
     Buffer b = Snap(421);
-    Mix(b, Filtered(Pluck(165, 0.5, 0.35, 422), Pass::Low, 2200), 1.2, 0.005);
+    Mix(b, Filtered(Pluck(165, 0.22, 0.1, 422), Pass::Low, 2200), 2.0, 0.005);
     Buffer whip = Noise(0.18, 423);
     Filter(whip, Pass::Band, Glide(2800, 500, 0.15), 1.2);
-    Mix(b, Decayed(whip, 0.002, 0.05), 0.5);
+    Mix(b, Decayed(whip, 0.002, 0.08), 1.0);
+    Punch(b, 8);
     return b;
   }));
   r.push_back(Effect("coin", 0.4, [] {
@@ -263,6 +272,22 @@ std::vector<Recipe> Effects() {
   r.push_back(Effect("cannon", 0.55, [] {
     Buffer b = Boom(1.0, 120, 6500, 0.18, 571);
     Mix(b, Decayed(Filtered(Noise(1.0, 572), Pass::Low, 250), 0.02, 0.25), 0.4);
+    return b;
+  }));
+  r.push_back(Effect("cannon_charge", 0.4, [] {  // a ball drops into the barrel: a hollow clonk and a rising hum
+    Buffer b = Decayed(Osc(Wave::Sine, 0.5, Glide(180, 120, 0.08)), 0.002, 0.08);
+    Mix(b, Click(900, 0.006, 575, 0.7), 0.5);
+    Buffer hum = Osc(Wave::Triangle, 0.4, Glide(140, 420, 0.35));
+    LowPass(hum, 1800);
+    Adsr(hum, 0.05, 0.1, 0.6, 0.1);
+    Mix(b, hum, 0.35, 0.05);
+    return b;
+  }));
+  r.push_back(Effect("gear", 0.3, [] {  // a ratchet: three quick ticks
+    Buffer b;
+    for (int i = 0; i < 3; ++i) Mix(b, Click(2600 - 300 * i, 0.004, 577 + i, 0.8), 0.6, 0.045 * i);
+    Mix(b, Decayed(Osc(Wave::Square, 0.15, 320), 0.001, 0.02), 0.15);
+    LowPass(b, 6000);
     return b;
   }));
   r.push_back(EffectStereo("glass_break", 0.4, [] { return GlassBreak(581); }));

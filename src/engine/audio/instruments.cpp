@@ -30,13 +30,6 @@ std::vector<std::string> Split(std::string_view text, char sep) {
   return out;
 }
 
-std::vector<std::string> Words(std::string_view text) {
-  std::istringstream in{std::string(text)};
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
 std::string NoteName(int midi) {
   static const char* kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
   return kNames[midi % 12] + std::to_string(midi / 12 - 1);
@@ -227,6 +220,13 @@ Track Drums(std::string steps, double gain, int stepsPerBeat) {
   t.gain = gain;
   t.stepsPerBeat = stepsPerBeat;
   return t;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
 }
 
 std::string Arrange(std::string_view chords, std::string_view pattern, int octave) {

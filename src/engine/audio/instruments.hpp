@@ -2,6 +2,7 @@
 // Internal to the audio module: voices and drums shared by the effect and music recipes.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/synth.hpp"
 
@@ -40,5 +41,7 @@ synth::Track Drums(std::string steps, double gain, int stepsPerBeat = 4);
 // "+" stacks; "-" and "." pass through. Bars of the pattern separated by "|" take turns.
 std::string Arrange(std::string_view chords, std::string_view pattern, int octave);
 std::string Transpose(std::string_view steps, int semitones);
+// The space-separated words of a text.
+std::vector<std::string> Words(std::string_view text);
 
 }  // namespace eng::recipes

@@ -319,7 +319,9 @@ void GameObject::ComponentsBecameInactive() {
       c->enabledCalled_ = false;
       c->OnDisable();
     }
+    // Delayed calls stop with routines: a hidden object must not act later.
     rt.scheduler.StopOwnedBy(c.get());
+    rt.scheduler.CancelDelayedCalls(c.get());
   }
 }
 
@@ -375,7 +377,11 @@ int NameToLayer(std::string_view name) {
     if (!n[static_cast<size_t>(i)].empty() && n[static_cast<size_t>(i)] == name) return i;
   return -1;
 }
-std::string_view LayerToName(int l) { return (l >= 0 && l < 32) ? Names()[static_cast<size_t>(l)] : ""; }
+// Two returns, not a conditional: `cond ? string : ""` is a temporary string the view outlives.
+std::string_view LayerToName(int l) {
+  if (l < 0 || l >= 32) return "";
+  return Names()[static_cast<size_t>(l)];
+}
 void Define(int l, std::string name) {
   if (l >= 0 && l < 32) Names()[static_cast<size_t>(l)] = std::move(name);
 }

@@ -130,7 +130,7 @@ class Component : public Object {
   RoutineHandle StartCoroutine(Routine r);
   void StopCoroutine(const RoutineHandle& h);
   void StopAllCoroutines();
-  // Delayed call in game time; cancelled when the component is destroyed.
+  // Delayed call in game time; cancelled when the object is deactivated or destroyed.
   void Invoke(std::function<void()> fn, float delaySeconds);
   void CancelInvoke();
 

@@ -23,6 +23,16 @@ bool Collider2D::OverlapPoint(Vec2 p) const {
   return false;
 }
 
+float Collider2D::BoundsArea() const {
+  float a = 0;
+  for (b2Fixture* f : fixtures_)
+    for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+      b2Vec2 e = f->GetAABB(i).GetExtents();
+      a += 4 * e.x * e.y;
+    }
+  return a;
+}
+
 void Collider2D::OnEnable() {
   wanted_ = true;
   Attach();
@@ -173,6 +183,10 @@ void Collider2D::OnTransformMoved() {
     const Transform& t = gameObject()->transform();
     Vec3 p = t.position();
     body_->SetTransform({p.x, p.y}, t.rotation() * kDeg2Rad);
+    // Box2D never updates contacts between a static body and a sleeping one: what rested on
+    // moved scenery would float where it was.
+    for (b2ContactEdge* ce = body_->GetContactList(); ce; ce = ce->next)
+      if (ce->contact->IsTouching()) ce->other->SetAwake(true);
   }
 }
 

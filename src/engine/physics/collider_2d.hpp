@@ -27,6 +27,9 @@ class Collider2D : public Component, public TransformListener, public PhysicsMem
   // The body this collider moves with, or nullptr for static scenery.
   Rigidbody2D* attachedRigidbody() const;
   bool OverlapPoint(Vec2 worldPoint) const;
+  // Area of the fixtures' bounding boxes (square world units): which of two overlapping
+  // colliders is the smaller one.
+  float BoundsArea() const;
   // Rebuilds the fixtures after fields were changed at run time; ongoing contacts carry on.
   void Refresh();
   void SetTrigger(bool trigger);

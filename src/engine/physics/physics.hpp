@@ -4,7 +4,7 @@
 #include "engine/physics/joints_2d.hpp"
 #include "engine/physics/physics_types.hpp"
 #include "engine/physics/physics_world.hpp"
-#include "engine/physics/point_effector_2d.hpp"
+#include "engine/physics/effector_2d.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
 #include "engine/physics/shape_colliders.hpp"
 

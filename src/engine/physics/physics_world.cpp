@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/physics/collider_2d.hpp"
 #include "engine/physics/joints_2d.hpp"
-#include "engine/physics/point_effector_2d.hpp"
+#include "engine/physics/effector_2d.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
 
 namespace eng {
@@ -170,10 +170,10 @@ void PhysicsWorld::CompactPending(bool create) {
 
 void PhysicsWorld::QueueReattach(Collider2D* c) { reattach_.emplace_back(c); }
 
-void PhysicsWorld::AddEffector(PointEffector2D* e) {
+void PhysicsWorld::AddEffector(Effector2D* e) {
   if (std::find(effectors_.begin(), effectors_.end(), e) == effectors_.end()) effectors_.push_back(e);
 }
-void PhysicsWorld::RemoveEffector(PointEffector2D* e) {
+void PhysicsWorld::RemoveEffector(Effector2D* e) {
   effectors_.erase(std::remove(effectors_.begin(), effectors_.end(), e), effectors_.end());
 }
 
@@ -255,7 +255,7 @@ void PhysicsWorld::SyncTransforms() {
 // ---------------- queries ----------------
 
 int PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask, RaycastHit2D* hits,
-                          int maxHits) {
+                          int maxHits, bool hitTriggers) {
   if (!hits || maxHits <= 0) return 0;
   float len = direction.Length();
   if (!(len > 1e-9f) || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return 0;
@@ -268,15 +268,17 @@ int PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t 
   struct RayCb : b2RayCastCallback {
     std::vector<RayHitScratch>* out;
     uint32_t mask;
+    bool triggers;
     float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
       Collider2D* c = ColliderOf(f);
-      if (!c || !(LayerBit(LayerOf(f)) & mask)) return -1.0f;
+      if (!c || !(LayerBit(LayerOf(f)) & mask) || (!triggers && f->IsSensor())) return -1.0f;
       out->push_back({c, V(p), V(n), fraction});
       return 1.0f;
     }
   } cb;
   cb.out = &rayScratch_;
   cb.mask = layerMask;
+  cb.triggers = hitTriggers;
   Vec2 end = origin + d * distance;
   if (distance > 0) world_->RayCast(&cb, B(origin), B(end));
 
@@ -284,16 +286,19 @@ int PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t 
   struct StartCb : b2QueryCallback {
     std::vector<RayHitScratch>* out;
     uint32_t mask;
+    bool triggers;
     b2Vec2 p;
     Vec2 n;
     bool ReportFixture(b2Fixture* f) override {
       Collider2D* c = ColliderOf(f);
-      if (c && (LayerBit(LayerOf(f)) & mask) && f->TestPoint(p)) out->push_back({c, V(p), n, 0.0f});
+      if (!c || (!triggers && f->IsSensor())) return true;
+      if ((LayerBit(LayerOf(f)) & mask) && f->TestPoint(p)) out->push_back({c, V(p), n, 0.0f});
       return true;
     }
   } sc;
   sc.out = &rayScratch_;
   sc.mask = layerMask;
+  sc.triggers = hitTriggers;
   sc.p = B(origin);
   sc.n = -d;
   b2AABB box;

@@ -15,7 +15,7 @@ namespace eng {
 
 class PhysicsWorld;
 class Joint2D;
-class PointEffector2D;
+class Effector2D;
 
 // Base of the components that hold Box2D objects, so a world that goes away first can cut
 // them loose instead of leaving them with dangling pointers.
@@ -57,9 +57,11 @@ class PhysicsWorld : public Subsystem {
   bool GetLayerCollision(int a, int b) const;
   uint32_t LayerCollisionMask(int layer) const;
 
-  // Every collider the segment crosses (triggers too), nearest first, at most maxHits.
-  // A collider the ray starts in is hit at distance 0.
-  int Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask, RaycastHit2D* hits, int maxHits);
+  // Every collider the segment crosses (triggers too unless hitTriggers is false), nearest
+  // first, at most maxHits. Origin in world units. A collider the ray starts in is hit at
+  // distance 0.
+  int Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask, RaycastHit2D* hits, int maxHits,
+              bool hitTriggers = true);
   // Colliders whose shape overlaps the circle (exact test), each once.
   int OverlapCircle(Vec2 centre, float radius, uint32_t layerMask, Collider2D** out, int maxCount);
   Collider2D* OverlapPoint(Vec2 p, uint32_t layerMask = kAllLayers);
@@ -89,8 +91,8 @@ class PhysicsWorld : public Subsystem {
   void QueueReattach(Collider2D* c);
   // Seats colliders whose body went away on the next body up, or on one of their own.
   void ReattachColliders();
-  void AddEffector(PointEffector2D* e);
-  void RemoveEffector(PointEffector2D* e);
+  void AddEffector(Effector2D* e);
+  void RemoveEffector(Effector2D* e);
   void AddKinematicMove(Rigidbody2D* rb);
   ContactTracker& contacts() { return contacts_; }
   float lastStep() const { return lastDt_; }
@@ -121,7 +123,7 @@ class PhysicsWorld : public Subsystem {
   size_t pendingGaps_ = 0;
   bool compacting_ = false;
   std::vector<Handle<Collider2D>> reattach_;
-  std::vector<PointEffector2D*> effectors_;
+  std::vector<Effector2D*> effectors_;
   std::vector<Handle<Rigidbody2D>> kinematicMoves_;
 
   struct RayHitScratch {

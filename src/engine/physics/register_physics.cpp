@@ -14,6 +14,7 @@ void RegisterPhysicsTypes() {
   FixedJoint2D::Type();
   SliderJoint2D::Type();
   PointEffector2D::Type();
+  AreaEffector2D::Type();
 }
 
 }  // namespace eng

@@ -35,7 +35,9 @@ class Rigidbody2D : public Component, public TransformListener, public PhysicsMe
   void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
   void AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode = ForceMode2D::Force);
   void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);  // N·m (or N·m·s)
-  // Kinematic: moves there over the next step (velocity set, cleared after it). Others: teleport.
+  // Kinematic: moves there over the next step (velocity set, cleared after it), carrying what
+  // rests on it; the way for code to move a kinematic mover. Others: teleport. Moving the
+  // transform teleports any body.
   void MovePosition(Vec2 p);
   void MoveRotation(float deg);
 

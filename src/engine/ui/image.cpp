@@ -195,7 +195,15 @@ void Image::DrawWidget(UiDrawContext& ctx, const WidgetFrame& frame) {
 
   if (gloss && (!masked || fillAmount > 0)) {
     const float inset = std::max(outlineWidth, 2.0f) + std::min(r.width, r.height) * 0.04f;
+    // A round or pill shape gets an oval highlight: the corners of a half-height band would
+    // stand out past its curve.
+    const float half = std::min(r.width, r.height) * 0.5f;
+    const bool round = radius >= half - 1;
     Rect g{r.x + inset, r.y + r.height * 0.5f, r.width - 2 * inset, r.height * 0.5f - inset};
+    if (round) {
+      const float a = r.width * 0.5f - half * 0.3f - inset, b = half * 0.42f - inset * 0.5f;
+      g = {r.center().x - a, r.center().y + half * 0.4f - b, 2 * a, 2 * b};
+    }
     if (g.width > 0 && g.height > 0) {
       float gr = std::max(0.0f, std::min(radius - inset * 0.5f, std::min(g.width, g.height) * 0.5f));
       Paint gp = Paint::Vertical(g.yMax(), g.y, Color{1, 1, 1, 0.34f}, Color{1, 1, 1, 0.06f});
@@ -205,7 +213,8 @@ void Image::DrawWidget(UiDrawContext& ctx, const WidgetFrame& frame) {
           return Color{1, 1, 1, (0.06f + 0.28f * t) * FillMask(p, r, ppu)};
         });
       }
-      cv.FillRoundRect(g.min(), g.size(), gr, gp);
+      if (round) cv.FillEllipse(g.center(), g.size() * 0.5f, gp);
+      else cv.FillRoundRect(g.min(), g.size(), gr, gp);
     }
   }
 }

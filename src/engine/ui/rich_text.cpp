@@ -45,7 +45,7 @@ struct Style {
 
 }  // namespace
 
-std::vector<TextSpan> ParseRichText(std::string_view text, Color baseColor, float baseSize) {
+std::vector<TextSpan> ParseRichText(std::string_view text, Color baseColor, float baseSize, float tagScale) {
   std::vector<TextSpan> out;
   std::vector<Color> colors{baseColor};
   std::vector<float> sizes{baseSize};
@@ -78,7 +78,7 @@ std::vector<TextSpan> ParseRichText(std::string_view text, Color baseColor, floa
           colors.pop_back();
         } else if (tag.starts_with("size=") && ParseSize(tag.substr(5), sz)) {
           flush();
-          sizes.push_back(sz);
+          sizes.push_back(sz * tagScale);
         } else if (tag == "/size" && sizes.size() > 1) {
           flush();
           sizes.pop_back();
@@ -224,7 +224,7 @@ bool Fits(const Block& b, Vec2 box) {
 
 TextLayout LayoutRichText(std::string_view text, const TextLayoutParams& p, const TextMeasure& measure) {
   TextLayout out;
-  std::vector<TextSpan> spans = ParseRichText(text, p.color, p.fontSize);
+  std::vector<TextSpan> spans = ParseRichText(text, p.color, p.fontSize, p.tagScale);
   if (spans.empty() || !measure || !(p.fontSize > 0)) return out;
 
   float scale = 1;

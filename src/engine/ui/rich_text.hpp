@@ -18,8 +18,9 @@ struct TextSpan {
 };
 
 // Splits rich text into styled spans. Tags: <color=#RRGGBB[AA]>…</color>, <size=N>…</size>,
-// <b>…</b>. Anything that is not a well-formed tag stays literal text.
-std::vector<TextSpan> ParseRichText(std::string_view text, Color baseColor, float baseSize);
+// <b>…</b>. Anything that is not a well-formed tag stays literal text. A <size=N> tag gives
+// N * tagScale: texts written for a layout whose sizes ran in other units keep their proportions.
+std::vector<TextSpan> ParseRichText(std::string_view text, Color baseColor, float baseSize, float tagScale = 1);
 
 // One laid-out run: same style, same line. x from the rect's left edge; y is the top of the
 // run's box below the rect's top edge (y down).
@@ -43,6 +44,7 @@ struct TextLayoutParams {
   bool wrap = true;
   bool bestFit = false;   // shrink every size until the text fits the box
   float minSize = 10;     // smallest base size best fit goes to
+  float tagScale = 1;     // what one unit of a <size=N> tag is worth
 };
 
 struct TextLayout {

@@ -18,6 +18,7 @@ const ComponentType& Text::Type() {
                                 .Field("bestFit", &Text::bestFit)
                                 .Field("minFontSize", &Text::minFontSize, 1, 1000)
                                 .Field("wrap", &Text::wrap)
+                                .Field("tagScale", &Text::tagScale, 0.1f, 20)
                                 .Field<bool>("raycastTarget", &Text::raycastTarget)
                                 .type();
   return t;
@@ -34,7 +35,7 @@ const TextLayout& Text::CachedLayout() const { return LayoutIn(FrameOf(*gameObje
 const TextLayout& Text::LayoutIn(Vec2 box) const {
   // The layout's colours come from `color`, so the key holds it; the tint of a button is
   // applied while drawing and does not invalidate it.
-  Key k{text, fontSize, minFontSize, color, alignment, box, bestFit, wrap};
+  Key k{text, fontSize, minFontSize, color, alignment, box, tagScale, bestFit, wrap};
   if (valid_ && k == key_) return layout_;
   TextLayoutParams p;
   p.fontSize = fontSize;
@@ -44,6 +45,7 @@ const TextLayout& Text::LayoutIn(Vec2 box) const {
   p.wrap = wrap;
   p.bestFit = bestFit;
   p.minSize = minFontSize;
+  p.tagScale = tagScale;
   layout_ = LayoutRichText(text, p, UiMeasure());
   key_ = std::move(k);
   valid_ = true;

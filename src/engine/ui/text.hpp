@@ -21,6 +21,7 @@ class Text : public Graphic {
   bool bestFit = false;
   float minFontSize = 10;
   bool wrap = true;
+  float tagScale = 1;  // layout pixels per unit of a <size=N> tag
 
   Text() { raycastTarget = false; }
   void SetText(std::string t) { text = std::move(t); }
@@ -42,6 +43,7 @@ class Text : public Graphic {
     Color color;
     Alignment alignment;
     Vec2 box;
+    float tagScale;
     bool bestFit, wrap;
     bool operator==(const Key&) const = default;
   };
@@ -50,7 +52,8 @@ class Text : public Graphic {
   mutable bool valid_ = false;
 };
 
-// The UI's text face (DejaVu Sans Bold), shared by every widget of the running engine.
+// The UI's text face (the rounded display face, DejaVu where it lacks a glyph), shared by
+// every widget of the running engine.
 Font& UiFont();
 // Measures through UiFont().
 TextMeasure UiMeasure();

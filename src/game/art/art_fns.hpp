@@ -20,6 +20,28 @@ void DrawHookWheel(eng::Canvas& c, const eng::ArtParams& p);
 void DrawBubble(eng::Canvas& c, const eng::ArtParams& p);
 
 void DrawWoodBox(eng::Canvas& c, const eng::ArtParams& p);
+
+void DrawCannonBarrel(eng::Canvas& c, const eng::ArtParams& p);
+void DrawCannonBase(eng::Canvas& c, const eng::ArtParams& p);
+void DrawSpringPlate(eng::Canvas& c, const eng::ArtParams& p);
+void DrawSpringCoil(eng::Canvas& c, const eng::ArtParams& p);
+void DrawPortalViolet(eng::Canvas& c, const eng::ArtParams& p);
+void DrawPortalOrange(eng::Canvas& c, const eng::ArtParams& p);
+void DrawDragPad(eng::Canvas& c, const eng::ArtParams& p);
+void DrawDragRail(eng::Canvas& c, const eng::ArtParams& p);
+void DrawPadGlow(eng::Canvas& c, const eng::ArtParams& p);
+void DrawSpinPad(eng::Canvas& c, const eng::ArtParams& p);
+void DrawSpinRing(eng::Canvas& c, const eng::ArtParams& p);
+void DrawRemoteButtonArmed(eng::Canvas& c, const eng::ArtParams& p);
+void DrawRemoteButtonPressed(eng::Canvas& c, const eng::ArtParams& p);
+void DrawDoorLeaf(eng::Canvas& c, const eng::ArtParams& p);
+void DrawDoorHinge(eng::Canvas& c, const eng::ArtParams& p);
+void DrawMetalPlatform(eng::Canvas& c, const eng::ArtParams& p);
+void DrawFan(eng::Canvas& c, const eng::ArtParams& p);
+void DrawWind(eng::Canvas& c, const eng::ArtParams& p);
+void DrawConveyor(eng::Canvas& c, const eng::ArtParams& p);
+void DrawGear(eng::Canvas& c, const eng::ArtParams& p);
+void DrawBeltArrow(eng::Canvas& c, const eng::ArtParams& p);
 void DrawPlatform(eng::Canvas& c, const eng::ArtParams& p);
 
 void DrawBackground(eng::Canvas& c, const eng::ArtParams& p, int chapter);

@@ -72,14 +72,47 @@ void DrawBurst(Canvas& c, const ArtParams& p) {
   c.FillCircle({0, 0}, r * 0.22f, Paint(Alpha(Lighter(col, 0.6f), 0.7f)).Feather(r * 0.2f));
 }
 
+// A toy rocket: flame, two fins, a striped body with a porthole and a pointed nose.
 void DrawRocket(Canvas& c, const ArtParams& p) {
   const float w = std::fabs(p.size.x) * 0.5f, h = std::fabs(p.size.y) * 0.5f;
   if (!Drawable(w) || !Drawable(h)) return;
-  c.FillEllipse({0, -h * 0.7f}, {w * 0.5f, h * 0.3f}, Paint(Color::Hex(0xFFB13D)).Feather(w * 0.3f));
-  c.FillRoundRect({-w * 0.45f, -h * 0.5f}, {w * 0.9f, h * 1.1f}, w * 0.3f, Paint::Vertical(h, -h, Tinted(Color::Hex(0xFF8A8A), p), Tinted(Color::Hex(0xD94A6A), p)),
-                  Canvas::Outline{w * 0.12f, kInk});
-  const Vec2 nose[3] = {{-w * 0.5f, h * 0.55f}, {w * 0.5f, h * 0.55f}, {0, h}};
-  c.FillPolygon(nose, Color::Hex(0xFFE889));
+  const Canvas::Outline edge{w * 0.1f, kInk};
+  c.FillEllipse({0, -h * 0.72f}, {w * 0.42f, h * 0.26f}, Paint(Color::Hex(0xFFB13D)).Feather(w * 0.25f));
+  c.FillEllipse({0, -h * 0.66f}, {w * 0.22f, h * 0.16f}, Paint(Color::Hex(0xFFF1A8)).Feather(w * 0.12f));
+  const Color fin = Tinted(Color::Hex(0xD94A6A), p);
+  for (float side : {-1.0f, 1.0f}) {
+    const Vec2 f[3] = {{side * w * 0.35f, -h * 0.05f}, {side * w * 0.95f, -h * 0.55f}, {side * w * 0.35f, -h * 0.5f}};
+    c.FillPolygon(f, fin);
+    c.StrokePolyline(f, w * 0.08f, kInk, true);
+  }
+  const Paint body = Paint::Vertical(h * 0.45f, -h * 0.5f, Tinted(Color::Hex(0xFFFFFF), p), Tinted(Color::Hex(0xD9DCF0), p));
+  c.FillRoundRect({-w * 0.42f, -h * 0.52f}, {w * 0.84f, h * 1.0f}, w * 0.36f, body, edge);
+  c.FillRoundRect({-w * 0.4f, -h * 0.3f}, {w * 0.8f, h * 0.12f}, 0, fin);
+  const Vec2 nose[4] = {{-w * 0.4f, h * 0.42f}, {w * 0.4f, h * 0.42f}, {w * 0.12f, h * 0.86f}, {-w * 0.12f, h * 0.86f}};
+  c.FillPolygon(nose, fin);
+  c.FillCircle({0, h * 0.9f}, w * 0.14f, fin);
+  c.StrokePolyline(nose, w * 0.08f, kInk, true);
+  c.FillCircle({0, h * 0.14f}, w * 0.22f, Paint::Vertical(h * 0.3f, 0, Color::Hex(0xBFF3FF), Color::Hex(0x3FA8E0)), Canvas::Outline{w * 0.08f, kInk});
+  c.FillCircle({-w * 0.07f, h * 0.2f}, w * 0.06f, Color(1, 1, 1, 0.8f));
+}
+
+// The special level's reward: a wrapped gift with a bow.
+void DrawGiftBox(Canvas& c, const ArtParams& p) {
+  const float r = GlyphHalf(p);
+  if (!Drawable(r)) return;
+  const Canvas::Outline edge{r * 0.08f, kInk};
+  c.FillEllipse({0, -r * 0.86f}, {r * 0.78f, r * 0.1f}, Paint(Color(0, 0, 0, 0.25f)).Feather(r * 0.08f));
+  c.FillRoundRect({-r * 0.72f, -r * 0.82f}, {r * 1.44f, r * 1.0f}, r * 0.1f,
+                  Paint::Vertical(r * 0.2f, -r * 0.8f, Tinted(Color::Hex(0xFF7B9C), p), Tinted(Color::Hex(0xD9456B), p)), edge);
+  c.FillRoundRect({-r * 0.84f, r * 0.14f}, {r * 1.68f, r * 0.32f}, r * 0.08f,
+                  Paint::Vertical(r * 0.46f, r * 0.14f, Tinted(Color::Hex(0xFF9DB5), p), Tinted(Color::Hex(0xE9577C), p)), edge);
+  const Paint ribbon = Paint::Vertical(r * 0.5f, -r * 0.8f, kGoldTop, kGoldMid);
+  c.FillRoundRect({-r * 0.14f, -r * 0.82f}, {r * 0.28f, r * 1.28f}, 0, ribbon);
+  for (float side : {-1.0f, 1.0f}) {
+    c.FillEllipse({side * r * 0.3f, r * 0.62f}, {r * 0.3f, r * 0.17f}, ribbon, Canvas::Outline{r * 0.07f, kInk});
+  }
+  c.FillCircle({0, r * 0.56f}, r * 0.14f, Paint(kGoldLow), Canvas::Outline{r * 0.06f, kInk});
+  c.FillEllipse({-r * 0.42f, r * 0.32f}, {r * 0.2f, r * 0.06f}, Paint(Color(1, 1, 1, 0.5f)).Feather(1.5f));
 }
 
 }  // namespace
@@ -91,6 +124,7 @@ void RegisterInGameArt() {
   eng::ArtRegistry::Register("star_slot", DrawStarSlot);
   eng::ArtRegistry::Register("burst", DrawBurst);
   eng::ArtRegistry::Register("rocket", DrawRocket);
+  eng::ArtRegistry::Register("gift_box", DrawGiftBox);
   // A pin skin as a picture (the free pin of the level-complete panel).
   for (int i = 0; i < PinSkinCount(); ++i)
     eng::ArtRegistry::Register("pin_skin_" + std::to_string(i), [i](Canvas& c, const ArtParams& p) {

@@ -5,6 +5,7 @@
 #include "engine/content/prefab.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/renderers.hpp"
+#include "game/content/gadget_builders.hpp"
 #include "game/content/ground_renderer.hpp"
 #include "game/layers.hpp"
 #include "game/physics/bowling_ball.hpp"
@@ -241,6 +242,7 @@ void RegisterBuilders() {
   eng::PrefabBuilders::Register("Ground", BuildGround);
   eng::PrefabBuilders::Register("Pin", BuildPin);
   eng::PrefabBuilders::Register("Ball", BuildBall);
+  RegisterGadgetBuilders();
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/level/level_map.hpp"
 #include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/gadgets.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
 #include "game/physics/slice_controller.hpp"
@@ -46,6 +47,7 @@ void RegisterGameTypes() {
   RegisterFlowTypes();
   RegisterInGameTypes();
   RegisterMenuTypes();
+  RegisterGadgetTypes();
   for (const eng::ComponentType* t :
        {&LevelMap::Type(), &LevelGenerator::Type(), &GameController::Type(), &DataLoader::Type(),
         &Controller::Type(), &Pin::Type(), &BowlingBall::Type(), &Rope::Type(), &RopeHanger::Type(),

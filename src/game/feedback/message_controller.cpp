@@ -1,5 +1,6 @@
 #include "game/feedback/message_controller.hpp"
 
+#include "engine/input/input.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/controller.hpp"
 
@@ -37,6 +38,12 @@ void MessageController::OnClickClose() {
   callback_ = nullptr;
   Deactive();
 }
+void MessageController::Update() {
+  if (!eng::Input::GetKeyDown(eng::Key::Escape)) return;
+  const bool dismissable = !callback_ || (closeButton && closeButton->activeSelf());
+  if (dismissable) OnClickClose();
+}
+
 void MessageController::ClosePanel() {
   if (auto* c = Controller::Instance) c->canBack = true;
   Hide();

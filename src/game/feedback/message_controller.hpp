@@ -12,7 +12,8 @@ class Text;
 namespace game {
 
 // A message box: a title, a text and an OK that runs the caller's answer. It keeps the back
-// key away while open.
+// key away from the screens behind while open; the back key itself closes a box that only
+// informs (no answer to run, or a close button shown), as its close button would.
 class MessageController : public PanelInterface {
   SF_COMPONENT(MessageController)
  public:
@@ -25,6 +26,7 @@ class MessageController : public PanelInterface {
   void OnClickOk();
   void OnClickClose();
   void ClosePanel() override;
+  void Update() override;
 
  private:
   std::function<void()> callback_;

@@ -5,6 +5,7 @@
 #include "engine/time/time.hpp"
 #include "engine/ui/animator.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "engine/ui/world_pointer.hpp"
 #include "game/feedback/sound_manager.hpp"
 #include "game/layers.hpp"
 #include "game/physics/rope.hpp"
@@ -28,6 +29,7 @@ const eng::ComponentType& SliceController::Type() {
 }
 
 void SliceController::Awake() {
+  eng::WorldPointer::Get();
   if (useInstance) Instance = this;
   if (mask == 0) mask = kSliceMask;
 }
@@ -58,9 +60,10 @@ void SliceController::Update() {
   }
   bool shown = pointer && pointer->activeSelf();
   if (Input::GetMouseButtonDown(0)) {
-    // A press on a button is the button's, not a swipe.
+    // A press on a button, or on a gadget the finger works, is not a swipe.
     auto* ui = eng::Runtime::Get().FindSub<eng::UiSystem>();
-    ignoringTouch_ = ui && ui->PressBeganOnWidget();
+    auto* world = eng::WorldPointer::Find();
+    ignoringTouch_ = (ui && ui->PressBeganOnWidget()) || (world && world->PressBeganOnObject());
     if (ignoringTouch_) return;
     Vec3 p = TouchWorld();
     if (pointer) pointer->transform().SetPosition(p);

@@ -61,6 +61,8 @@ void BuildLoadingScene(eng::Scene& scene) {
   // Left-aligned under the bar's start so the dots grow without moving the word.
   auto* caption = ui::Label(canvas, "Caption", "LOADING", {20, -540}, {410, 100}, 64);
   caption->alignment = eng::Alignment::MiddleLeft;
+  caption->bestFit = false;  // a fitted size would change with every dot
+  caption->wrap = false;
 
   auto* loader = root->AddComponent<GameLoader>();
   loader->text = caption;

@@ -28,7 +28,8 @@ MessageController* MessageBox(GameObject* parent, const std::string& name) {
   Popup p = MakePopup(parent, name, {860, 720}, "MESSAGE");
   auto* m = p.root->AddComponent<MessageController>();
   m->title = p.title;
-  m->message = Label(p.card, "Message", "", {0, 90}, {740, 260}, 52);
+  m->message = Label(p.card, "Message", "", {0, 90}, {780, 260}, 52);
+  m->message->tagScale = m->message->fontSize / kTaggedBodySize;
   GameObject* ok = ChunkyButton(p.card, "OkButton", "OK", {0, -170}, {420, 160}, pal::Go);
   ok->AddComponent<AnimatedButton>()->onActive = [m] { m->OnClickOk(); };
   GameObject* close = RoundButton(p.card, "CloseButton", "icon_close", {370, 300}, 110, pal::Coral);

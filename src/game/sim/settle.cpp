@@ -11,8 +11,9 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/physics/point_effector_2d.hpp"
+#include "engine/physics/effector_2d.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/physics/gadgets/gadgets.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
 
@@ -208,9 +209,10 @@ bool PinsOutOfReach() {
   auto* gc = GameController::Instance;
   if (!gc || !gc->levelMap || !gc->levelMap->content) return false;
   eng::GameObject* level = gc->levelMap->content.get();
+  if (GadgetsBusy(*level)) return false;
   // Forces that act without contact could wake a sleeping body.
   for (auto* root : eng::Runtime::Get().scene.roots())
-    for (auto* e : root->GetComponentsInChildren<eng::PointEffector2D>(false))
+    for (auto* e : root->GetComponentsInChildren<eng::Effector2D>(false))
       if (e->isActiveAndEnabled()) return false;
   b2World& w = eng::PhysicsWorld::Get().world();
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/log.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/physics/gadgets/pads.hpp"
 #include "game/physics/rope.hpp"
 
 namespace game {
@@ -27,11 +28,49 @@ std::vector<Rope*> LiveRopes() {
   // Ropes in play: the active ones, in hierarchy order (a hanger's rope joins when it is made).
   return gc->levelMap->content->GetComponentsInChildren<Rope>(false);
 }
+
+template <typename T>
+std::vector<T*> LiveGadgets() {
+  auto* gc = GameController::Instance;
+  if (!gc || !gc->levelMap || !gc->levelMap->content) return {};
+  return gc->levelMap->content->GetComponentsInChildren<T>(false);
+}
+
+// Finger positions in world units, frame by frame from the press, of a drag or a hold; empty
+// when its gadget is not there.
+std::vector<Vec2> FingerPath(const PlannedCut& c) {
+  std::vector<Vec2> path;
+  if (c.kind == PlannedCut::Kind::Drag) {
+    auto pads = LiveGadgets<MoveablePad>();
+    if (c.rope < 0 || c.rope >= static_cast<int>(pads.size()) || !pads[static_cast<size_t>(c.rope)]->rb) return path;
+    MoveablePad* pad = pads[static_cast<size_t>(c.rope)];
+    Vec2 from = pad->rb->position();
+    Vec2 to = Vec2::Lerp(pad->a.xy(), pad->b.xy(), static_cast<float>(c.amount) / 100.0f);
+    const int slide = kDragFrames - 6;  // then held still while the pad catches up
+    for (int k = 0; k <= kDragFrames; ++k) path.push_back(Vec2::Lerp(from, to, std::min(1.0f, static_cast<float>(k) / slide)));
+  } else if (c.kind == PlannedCut::Kind::Hold) {
+    auto pads = LiveGadgets<SpinPad>();
+    if (c.rope < 0 || c.rope >= static_cast<int>(pads.size()) || !pads[static_cast<size_t>(c.rope)]->rb) return path;
+    Vec2 at = pads[static_cast<size_t>(c.rope)]->rb->position();
+    path.assign(static_cast<size_t>(std::max(1, c.amount)) + 1, at);
+  }
+  return path;
+}
+
+int ActionFrames(const PlannedCut& c) {
+  if (c.kind == PlannedCut::Kind::Drag) return kDragFrames;
+  if (c.kind == PlannedCut::Kind::Hold) return std::max(1, c.amount);
+  return kSwipeFrames;
+}
 }  // namespace
 
 std::string Plan::ToText() const {
   std::ostringstream o;
-  for (auto& c : cuts) o << "[f" << c.frame << (c.sweep ? " sweep" : "") << " r" << c.rope << " s" << c.segment << "]";
+  for (auto& c : cuts) {
+    if (c.kind == PlannedCut::Kind::Drag) o << "[f" << c.frame << " drag p" << c.rope << " to " << c.amount << "%]";
+    else if (c.kind == PlannedCut::Kind::Hold) o << "[f" << c.frame << " hold p" << c.rope << " " << c.amount << "f]";
+    else o << "[f" << c.frame << (c.sweep ? " sweep" : "") << " r" << c.rope << " s" << c.segment << "]";
+  }
   return o.str();
 }
 
@@ -42,6 +81,11 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
     uint64_t start;
   };
   std::vector<Active> active;
+  struct Finger {
+    std::vector<Vec2> path;
+    uint64_t start;
+  };
+  std::vector<Finger> fingers;
   SimOptions o;
   o.mode = mode;
   o.level = level;
@@ -50,10 +94,25 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
   // A plan that leaves every standing pin out of reach after its last swipe has failed.
   o.stopWhenSettled = true;
   for (auto& c : plan.cuts)
-    o.inputEndsAt = std::max<uint64_t>(o.inputEndsAt, static_cast<uint64_t>(c.frame + kSwipeFrames + 1));
+    o.inputEndsAt = std::max<uint64_t>(o.inputEndsAt, static_cast<uint64_t>(c.frame + ActionFrames(c) + 1));
+  auto toScreen = [](Vec2 w) { return eng::InputScript::worldToScreen ? eng::InputScript::worldToScreen(w) : w; };
   o.beforeFrame = [&](uint64_t frame, eng::Input& in) {
     for (auto& c : plan.cuts) {
       if (static_cast<uint64_t>(c.frame) != frame) continue;
+      if (c.kind != PlannedCut::Kind::Cut) {
+        // Press, move and lift in world units, as a player's finger on the gadget.
+        std::vector<Vec2> path = FingerPath(c);
+        if (path.empty()) continue;
+        for (size_t k = 0; k < path.size(); ++k) {
+          eng::InputScript::Event e;
+          e.frame = frame + k;
+          e.verb = k == 0 ? "wdown" : (k + 1 == path.size() ? "wup" : "wmove");
+          e.a = path[k];
+          run.script.Add(e);
+        }
+        fingers.push_back({std::move(path), frame});
+        continue;
+      }
       auto ropes = LiveRopes();
       if (c.rope < 0 || c.rope >= static_cast<int>(ropes.size())) continue;
       Rope* r = ropes[static_cast<size_t>(c.rope)];
@@ -77,7 +136,13 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
       e.frames = kSwipeFrames;
       run.script.Add(e);
     }
-    auto toScreen = [](Vec2 w) { return eng::InputScript::worldToScreen ? eng::InputScript::worldToScreen(w) : w; };
+    for (auto& f : fingers) {
+      uint64_t k = frame - f.start;
+      if (frame < f.start || k >= f.path.size()) continue;
+      auto act = k == 0 ? eng::Input::PointerAction::Down
+                        : (k + 1 == f.path.size() ? eng::Input::PointerAction::Up : eng::Input::PointerAction::Move);
+      in.QueuePointer(act, toScreen(f.path[k]));
+    }
     for (auto& s : active) {
       uint64_t k = frame - s.start;
       if (frame < s.start || k > static_cast<uint64_t>(kSwipeFrames)) continue;
@@ -138,6 +203,20 @@ std::vector<int> RopeSegments(GameMode mode, int level) {
   return out;
 }
 
+LevelGadgets CountGadgets(GameMode mode, int level) {
+  LevelGadgets g;
+  SimOptions o;
+  o.mode = mode;
+  o.level = level;
+  o.maxFrames = 1;
+  o.onFrame = [&](uint64_t) {
+    g.dragPads = static_cast<int>(LiveGadgets<MoveablePad>().size());
+    g.spinPads = static_cast<int>(LiveGadgets<SpinPad>().size());
+  };
+  SimulateLevel(o, nullptr);
+  return g;
+}
+
 double SolveReport::Difficulty() const {
   if (!solved) return 1e9;
   double share = plansTried > 0 ? static_cast<double>(plansWon) / plansTried : 0;
@@ -154,16 +233,88 @@ std::string SolveReport::Line(const std::string& name) const {
 
 namespace {
 
-std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
-  // One cut is searched finely in time. Two cuts: the first every 10 frames, the second every
-  // 5 frames after it (a catch or a swing often leaves a window of a few frames), both at
-  // the middle of their ropes. Three or more: a coarse grid.
-  std::vector<int> firstFrames, gaps;
+// One action is searched finely in time. Two: the first every 10 frames, the second every
+// 5 frames after it (a catch or a swing often leaves a window of a few frames). Three or
+// more: a coarse grid.
+void TimingGrid(int k, std::vector<int>& firstFrames, std::vector<int>& gaps) {
   for (int f = 15; f <= 240; f += (k == 1 ? 5 : (k == 2 ? 10 : 30))) firstFrames.push_back(f);
   if (k == 2)
     for (int g = 10; g <= 150; g += 5) gaps.push_back(g);
   else
     gaps = {10, 25, 45, 70, 100, 140};
+}
+
+// Plans for levels with gadgets a finger works: ordered choices of k distinct ropes and
+// pads, each with its variants (a rope's segment, where a pad is dragged to, how long a spin
+// pad is held), the first at a grid of frames and each next one after the one before it ends.
+std::vector<Plan> EnumerateWithGadgets(const std::vector<int>& segs, const LevelGadgets& gadgets, int k) {
+  std::vector<std::vector<PlannedCut>> actors;
+  for (size_t r = 0; r < segs.size(); ++r) {
+    int n = segs[r];
+    std::vector<PlannedCut> v;
+    for (int s : k == 1 ? std::vector<int>{n / 3, (2 * n) / 3} : std::vector<int>{n / 2})
+      v.push_back({0, static_cast<int>(r), std::clamp(s, 0, std::max(0, n - 1))});
+    actors.push_back(v);
+  }
+  for (int d = 0; d < gadgets.dragPads; ++d) {
+    std::vector<PlannedCut> v;
+    for (int amount : {0, 25, 50, 75, 100}) v.push_back({0, d, 0, false, PlannedCut::Kind::Drag, amount});
+    actors.push_back(v);
+  }
+  for (int sp = 0; sp < gadgets.spinPads; ++sp) {
+    std::vector<PlannedCut> v;
+    for (int amount : {15, 30, 45, 60, 90, 120, 180}) v.push_back({0, sp, 0, false, PlannedCut::Kind::Hold, amount});
+    actors.push_back(v);
+  }
+  std::vector<int> firstFrames, gaps;
+  TimingGrid(k, firstFrames, gaps);
+  std::vector<Plan> out;
+  std::vector<PlannedCut> cur;
+  std::vector<bool> used(actors.size(), false);
+  std::function<void()> rec = [&] {
+    if (static_cast<int>(cur.size()) == k) {
+      std::vector<PlannedCut> timed = cur;
+      std::function<void(size_t, int)> place = [&](size_t i, int frame) {
+        if (i == timed.size()) {
+          out.push_back(Plan{timed});
+          return;
+        }
+        if (i == 0) {
+          for (int f : firstFrames) {
+            timed[0].frame = f;
+            place(1, f);
+          }
+          return;
+        }
+        // One finger: the next action waits for the one before it to lift.
+        for (int g : gaps) {
+          if (g < ActionFrames(timed[i - 1]) + 2) continue;
+          timed[i].frame = frame + g;
+          place(i + 1, frame + g);
+        }
+      };
+      place(0, 0);
+      return;
+    }
+    for (size_t a = 0; a < actors.size(); ++a) {
+      if (used[a]) continue;
+      used[a] = true;
+      for (const PlannedCut& v : actors[a]) {
+        cur.push_back(v);
+        rec();
+        cur.pop_back();
+      }
+      used[a] = false;
+    }
+  };
+  rec();
+  return out;
+}
+
+std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
+  // Several cuts aim at the middle of their ropes.
+  std::vector<int> firstFrames, gaps;
+  TimingGrid(k, firstFrames, gaps);
   const int G = static_cast<int>(gaps.size());
   std::vector<Plan> out;
   int R = static_cast<int>(segs.size());
@@ -274,14 +425,18 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
   SolveReport rep;
   auto segs = RopeSegments(mode, level);
   rep.ropes = static_cast<int>(segs.size());
-  if (segs.empty()) {
+  const LevelGadgets gadgets = CountGadgets(mode, level);
+  const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads;
+  const bool withGadgets = actors > rep.ropes;
+  auto enumerate = [&](int k) { return withGadgets ? EnumerateWithGadgets(segs, gadgets, k) : Enumerate(segs, k); };
+  if (actors == 0) {
     rep.note = "no ropes to cut";
     return rep;
   }
   const Plan* best = nullptr;
   std::vector<Plan> plans;
-  for (int k = 1; k <= std::min(o.maxCuts, rep.ropes) && !rep.solved; ++k) {
-    plans = Enumerate(segs, k);
+  for (int k = 1; k <= std::min(o.maxCuts, actors) && !rep.solved; ++k) {
+    plans = enumerate(k);
     int budget = o.maxSimulations - rep.simulations;
     if (budget <= 0 || elapsed() > o.maxSeconds) break;
     if (static_cast<int>(plans.size()) > budget) {
@@ -309,7 +464,8 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
       const Plan& p = plans[static_cast<size_t>(idx)];
       std::string key;
       for (size_t c = 0; c < p.cuts.size(); ++c)
-        key += std::string(p.cuts[c].sweep ? "w" : "") + std::to_string(p.cuts[c].rope) + "/" + std::to_string(p.cuts[c].segment) + "/" +
+        key += std::string(p.cuts[c].sweep ? "w" : "") + std::to_string(static_cast<int>(p.cuts[c].kind)) + ":" +
+               std::to_string(p.cuts[c].amount) + ":" + std::to_string(p.cuts[c].rope) + "/" + std::to_string(p.cuts[c].segment) + "/" +
                std::to_string(c ? p.cuts[c].frame - p.cuts[0].frame : 0) + ";";
       groups[key].push_back(idx);
     }
@@ -347,9 +503,9 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
   if (rep.solved && rep.losing.events().empty()) {
     // A losing script shows the level can be lost: look among plans with one cut more, then
     // among plans that cut every rope (every ball may need its own wrong release).
-    for (int k : {std::min(rep.fewestCuts + 1, rep.ropes), rep.ropes}) {
+    for (int k : {std::min(rep.fewestCuts + 1, actors), actors}) {
       if (!rep.losing.events().empty()) break;
-      auto more = k == rep.fewestCuts ? plans : Enumerate(segs, k);
+      auto more = k == rep.fewestCuts ? plans : enumerate(k);
       size_t step = std::max<size_t>(1, more.size() / 2000);
       for (size_t i = 0; i < more.size() && elapsed() < o.maxSeconds; i += step) {
         PlanRun run = RunPlan(mode, level, more[i], o.seed);

@@ -8,14 +8,21 @@
 
 namespace game {
 
-// One planned cut: a short straight swipe across a rope's segment, pressed at `frame`.
+// One planned action, started at `frame`: by default a cut, a short straight swipe across a
+// rope's segment.
 struct PlannedCut {
+  enum class Kind { Cut, Drag, Hold };
   int frame = 0;
   int rope = 0;      // index among the level's ropes, in hierarchy order
   int segment = 0;   // index of the segment within the rope, top first
   // A sweep: one long level swipe across the whole screen at the height of that segment,
   // cutting whatever it crosses.
   bool sweep = false;
+  // Drag: press the draggable pad `rope` (index among the level's pads) and slide it to
+  // `amount` percent of the way from its rail's first end to its second.
+  // Hold: press the spin pad `rope` for `amount` frames.
+  Kind kind = Kind::Cut;
+  int amount = 0;
 };
 struct Plan {
   std::vector<PlannedCut> cuts;
@@ -68,5 +75,14 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o);
 
 // The ropes of a level as they are at the start: segment counts in hierarchy order.
 std::vector<int> RopeSegments(GameMode mode, int level);
+
+// What a finger can work in a level besides ropes.
+struct LevelGadgets {
+  int dragPads = 0, spinPads = 0;
+};
+LevelGadgets CountGadgets(GameMode mode, int level);
+
+// Frames a planned drag takes from press to lift.
+inline constexpr int kDragFrames = 24;
 
 }  // namespace game

@@ -53,9 +53,9 @@ eng::Text* Label(GameObject* parent, const std::string& name, const std::string&
   t->fontSize = fontSize;
   t->color = color;
   t->outlineColor = pal::Ink;
-  t->outlineWidth = std::max(3.0f, fontSize * 0.09f);
+  t->outlineWidth = std::max(3.0f, fontSize * 0.07f);
   t->bestFit = true;
-  t->minFontSize = fontSize * 0.5f;
+  t->minFontSize = std::min(fontSize, std::max(kSmallestText, fontSize * 0.5f));
   return t;
 }
 
@@ -82,8 +82,11 @@ GameObject* ChunkyButton(GameObject* parent, const std::string& name, const std:
     Picture(go, "Icon", icon, {x, 2}, {glyph, glyph});
   }
   if (!label.empty()) {
-    float left = icon.empty() ? 0 : size.y * 0.7f;
-    Label(go, "Label", label, {left * 0.5f, 2}, {size.x - left - 40, size.y * 0.8f}, size.y * 0.4f);
+    // The label keeps clear of the rounded edge and of the glyph, however long it is.
+    const float pad = std::max(28.0f, size.y * 0.2f);
+    const float left = icon.empty() ? pad : size.y * 0.95f;
+    // One line: a long label shrinks rather than breaking in two.
+    Label(go, "Label", label, {(left - pad) * 0.5f, 2}, {size.x - left - pad, size.y * 0.7f}, size.y * 0.4f)->wrap = false;
   }
   AddPressAnimator(go);
   return go;

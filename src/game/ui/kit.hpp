@@ -33,6 +33,11 @@ inline const Color Veil = Color(0.03f, 0.02f, 0.1f, 0.62f);
 inline const Color White = Color(1, 1, 1, 1);
 }  // namespace pal
 
+// The smallest text a phone player reads comfortably: 14 px of a 540x960 screen.
+inline constexpr float kSmallestText = 28;
+// Messages that size their parts with <size=N> tags were written for a body text of this size.
+inline constexpr float kTaggedBodySize = 17;
+
 // A widget centred at `pos` from the anchor point of its parent (the parent's centre unless
 // `anchor` says otherwise; {0.5, 1} is the top edge).
 GameObject* Widget(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor = {0.5f, 0.5f});

@@ -30,58 +30,89 @@ bool AlphaPlane(SDL_Surface* s, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-Font::Font(std::string path, size_t maxCachedTexts, size_t maxCachedBytes)
-    : path_(std::move(path)), maxTexts_(std::max<size_t>(1, maxCachedTexts)), maxBytes_(maxCachedBytes) {
+Font::Font(std::string path, size_t maxCachedTexts, size_t maxCachedBytes, std::string fallbackPath)
+    : maxTexts_(std::max<size_t>(1, maxCachedTexts)), maxBytes_(maxCachedBytes) {
+  primary_.path = std::move(path);
+  fallback_.path = std::move(fallbackPath);
   if (TTF_Init() != 0) {
-    Fail("cannot initialise SDL_ttf", TTF_GetError());
+    Fail(primary_.path, "cannot initialise SDL_ttf", TTF_GetError());
     return;
   }
   ttfInit_ = true;
-  // Probe the file once so a missing font is reported at load time.
-  TTF_Font* probe = TTF_OpenFont(path_.c_str(), 16);
-  if (!probe) {
-    Fail("cannot open font", TTF_GetError());
-    return;
-  }
-  faces_[16] = probe;
-  ok_ = true;
+  Open(primary_);
+  if (!fallback_.path.empty() && fallback_.path != primary_.path) Open(fallback_);
 }
 
 Font::~Font() {
-  for (auto& [size, f] : faces_) TTF_CloseFont(f);
-  faces_.clear();
+  for (Face* face : {&primary_, &fallback_}) {
+    for (auto& [size, f] : face->sizes) TTF_CloseFont(f);
+    face->sizes.clear();
+  }
   if (ttfInit_) TTF_Quit();
 }
 
-void Font::Fail(const char* what, const char* detail) {
-  if (warned_) return;
-  warned_ = true;
-  log::Warn("font {}: {} ({}); text will not be drawn", path_, what, detail ? detail : "");
+// Probes the file once so a missing font is reported at load time.
+bool Font::Open(Face& face) {
+  TTF_Font* probe = TTF_OpenFont(face.path.c_str(), 16);
+  if (!probe) {
+    Fail(face.path, "cannot open font", TTF_GetError());
+    return false;
+  }
+  face.sizes[16] = probe;
+  face.ok = true;
+  return true;
 }
 
-_TTF_Font* Font::FaceAt(int sizePx) {
-  if (!ok_) return nullptr;
-  auto it = faces_.find(sizePx);
-  if (it != faces_.end()) return it->second;
-  if (faces_.size() >= kMaxFaces) {
+void Font::Fail(const std::string& path, const char* what, const char* detail) {
+  if (warned_) return;
+  warned_ = true;
+  log::Warn("font {}: {} ({}); text will not be drawn in it", path, what, detail ? detail : "");
+}
+
+_TTF_Font* Font::FaceAt(Face& face, int sizePx) {
+  if (!face.ok) return nullptr;
+  auto it = face.sizes.find(sizePx);
+  if (it != face.sizes.end()) return it->second;
+  if (face.sizes.size() >= kMaxFaces) {
     // Sizes come from a handful of UI styles; dropping an arbitrary one is fine.
-    auto victim = faces_.begin();
+    auto victim = face.sizes.begin();
     TTF_CloseFont(victim->second);
-    faces_.erase(victim);
+    face.sizes.erase(victim);
   }
-  TTF_Font* f = TTF_OpenFont(path_.c_str(), sizePx);
+  TTF_Font* f = TTF_OpenFont(face.path.c_str(), sizePx);
   if (!f) {
-    Fail("cannot open font size", TTF_GetError());
+    Fail(face.path, "cannot open font size", TTF_GetError());
     return nullptr;
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  faces_[sizePx] = f;
+  face.sizes[sizePx] = f;
   return f;
 }
 
+bool Font::Covers(std::string_view text) {
+  TTF_Font* f = FaceAt(primary_, 16);
+  if (!f) return false;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // UTF-8: the lead byte says how many continuation bytes follow.
+    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += static_cast<size_t>(extra) + 1;
+    if (cp >= 0x20 && !TTF_GlyphIsProvided32(f, cp)) return false;
+  }
+  return true;
+}
+
+_TTF_Font* Font::FaceFor(std::string_view text, int sizePx) {
+  if (primary_.ok && (!fallback_.ok || Covers(text))) return FaceAt(primary_, sizePx);
+  return FaceAt(fallback_, sizePx);
+}
+
 Vec2 Font::Measure(std::string_view text, int sizePx) {
-  TTF_Font* f = FaceAt(std::max(1, sizePx));
-  if (!f || text.empty()) return {};
+  if (text.empty()) return {};
+  TTF_Font* f = FaceFor(text, std::max(1, sizePx));
+  if (!f) return {};
   std::string s(text);
   TTF_SetFontOutline(f, 0);
   int w = 0, h = 0;
@@ -98,7 +129,7 @@ void Font::Trim() {
 }
 
 const RgbaImage* Font::Render(std::string_view text, int sizePx, int outlinePx, Color color, Color outlineColor) {
-  if (text.empty() || !ok_) return nullptr;
+  if (text.empty() || !Ok()) return nullptr;
   sizePx = std::max(1, sizePx);
   outlinePx = std::max(0, outlinePx);
   const uint32_t fc = raster::Premultiply(color);
@@ -112,7 +143,7 @@ const RgbaImage* Font::Render(std::string_view text, int sizePx, int outlinePx, 
     return &lru_.front().image;
   }
 
-  TTF_Font* f = FaceAt(sizePx);
+  TTF_Font* f = FaceFor(text, sizePx);
   if (!f) return nullptr;
   const std::string s(text);
   const SDL_Color white{255, 255, 255, 255};

@@ -15,10 +15,14 @@ namespace eng {
 
 // A TrueType face rendered through SDL2_ttf. Rendered strings are kept as premultiplied
 // images in a bounded least-recently-used cache keyed by text, size, outline and colours.
-// When the library or the file cannot be opened, rendering yields nothing (logged once).
+// A string with a character the face lacks is drawn whole in the fallback face, so one word
+// never mixes two faces; a missing face gives way to the fallback. When neither can be
+// opened, rendering yields nothing (logged once).
 class Font {
  public:
-  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // The rounded display face of titles and buttons; DejaVu covers what it lacks.
+  static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
+  static constexpr const char* kFallbackPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
   struct Style {
     Color color{1, 1, 1, 1};
@@ -27,13 +31,16 @@ class Font {
     Vec2 anchor{0, 0};    // which point of the text box sits at the draw position (0..1)
   };
 
+  // An empty fallbackPath means no fallback.
   explicit Font(std::string path = kDefaultPath, size_t maxCachedTexts = 256,
-                size_t maxCachedBytes = 32u << 20);
+                size_t maxCachedBytes = 32u << 20, std::string fallbackPath = kFallbackPath);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  bool Ok() const { return ok_; }
+  bool Ok() const { return primary_.ok || fallback_.ok; }
+  // Whether the display face itself draws every character of the text.
+  bool Covers(std::string_view text);
   // Width and height of a single line at a pixel size, without outline. Zero when unusable.
   Vec2 Measure(std::string_view text, int sizePx);
   // The cached rendering; the pointer stays valid until the next Render call.
@@ -48,16 +55,23 @@ class Font {
     std::string key;
     RgbaImage image;
   };
-  _TTF_Font* FaceAt(int sizePx);
-  void Fail(const char* what, const char* detail);
+  // One file opened at the sizes asked for.
+  struct Face {
+    std::string path;
+    bool ok = false;
+    std::map<int, _TTF_Font*> sizes;
+  };
+  bool Open(Face& face);
+  _TTF_Font* FaceAt(Face& face, int sizePx);
+  // The face that draws the whole text at a size: the display face when it covers it.
+  _TTF_Font* FaceFor(std::string_view text, int sizePx);
+  void Fail(const std::string& path, const char* what, const char* detail);
   void Trim();
 
-  std::string path_;
-  bool ok_ = false;
+  Face primary_, fallback_;
   bool ttfInit_ = false;
   bool warned_ = false;
   size_t maxTexts_, maxBytes_, cachedBytes_ = 0;
-  std::map<int, _TTF_Font*> faces_;
   std::list<Entry> lru_;  // front = most recent
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
 };

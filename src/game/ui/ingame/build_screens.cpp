@@ -164,7 +164,7 @@ AnimationClip StarShine() {
 }
 
 void Rocket(GameObject* parent, WinGamePanel* panel, int i, float x, float height, float delay, Color tint) {
-  GameObject* r = Widget(parent, "Rocket" + std::to_string(i), {x, -640}, {46, 100});
+  GameObject* r = Widget(parent, "Rocket" + std::to_string(i), {x, -640}, {60, 130});
   auto* img = r->AddComponent<eng::Image>();
   img->sprite = "rocket";
   img->color = tint;
@@ -203,11 +203,12 @@ WinGamePanel* BuildWinPanel(GameObject* canvas) {
   // Card-local y of a screen y.
   auto Y = [](float screenY) { return screenY + 130; };
 
+  // Behind the card: the rockets climb past its sides and burst around the title.
   GameObject* rockets = Fill(win.root, "Fireworks");
-  rockets->SetSiblingIndex(2);
-  Rocket(rockets, w, 0, -330, 1250, 0.1f, Color::Hex(0xFF8AD8));
-  Rocket(rockets, w, 1, 360, 1150, 0.45f, Color::Hex(0x7CE7FF));
-  Rocket(rockets, w, 2, 10, 1400, 0.8f, Color::Hex(0xFFE066));
+  rockets->SetSiblingIndex(1);
+  Rocket(rockets, w, 0, -400, 1380, 0.1f, Color::Hex(0xFF8AD8));
+  Rocket(rockets, w, 1, 410, 1300, 0.45f, Color::Hex(0x7CE7FF));
+  Rocket(rockets, w, 2, 10, 1500, 0.8f, Color::Hex(0xFFE066));
   w->fireworks = rockets;
 
   GameObject* normal = Fill(card, "NormalObj");
@@ -228,7 +229,9 @@ WinGamePanel* BuildWinPanel(GameObject* canvas) {
   auto* rb = Box(ribbon, art::Lighter(pal::Ribbon, 0.2f), pal::Ribbon, 44);
   rb->gloss = true;
   rb->raycastTarget = false;
-  w->congratText = Label(ribbon, "CongratText", "AWESOME", {0, 4}, {700, 110}, 76);
+  // Kept off the ribbon's rounded ends, on one line.
+  w->congratText = Label(ribbon, "CongratText", "AWESOME", {0, 4}, {620, 110}, 76);
+  w->congratText->wrap = false;
   auto* ra = ribbon->AddComponent<eng::Animator>();
   ra->updateMode = eng::Animator::UpdateMode::UnscaledTime;
   ra->AddClip(eng::Clips::PopIn());
@@ -265,22 +268,36 @@ WinGamePanel* BuildWinPanel(GameObject* canvas) {
   coinLine->SetActive(false);
   w->coinUI = coinLine;
 
-  GameObject* special = Widget(card, "SpecialProgress", {0, Y(20)}, {700, 110});
-  w->specialImg = Bar(special, "Fill", {20, 0}, {640, 84}, Color::Hex(0xFF9F43));
-  Picture(special, "Chest", "coin", {-330, 0}, {110, 110});
-  w->specialProgress = Label(special, "Text", "SPECIAL LEVEL: 0%", {30, 2}, {580, 70}, 44);
+  // The way to the special level: a bar that ends at the gift it leads to.
+  GameObject* special = Widget(card, "SpecialProgress", {0, Y(20)}, {760, 130});
+  w->specialImg = Bar(special, "Fill", {-50, 0}, {640, 84}, Color::Hex(0xFF9F43));
+  Picture(special, "Glow", "glow", {300, 4}, {220, 220}, pal::Gold);
+  Picture(special, "Chest", "gift_box", {300, 4}, {130, 130});
+  w->specialProgress = Label(special, "Text", "SPECIAL LEVEL: 0%", {-60, 2}, {560, 70}, 44);
   w->specialProgresObj = special;
 
   // The free pin: a tall bar with a marker riding its top and the pin on offer above.
-  GameObject* pin = Widget(card, "FreePin", {-370, Y(-330)}, {170, 560});
+  GameObject* pin = Widget(card, "FreePin", {-345, Y(-330)}, {170, 560});
   auto* pinBox = Box(pin, Color(0.1f, 0.07f, 0.3f, 0.55f), Color(0.1f, 0.07f, 0.3f, 0.75f), 50, false);
   pinBox->raycastTarget = false;
   Label(pin, "Title", "FREE PIN", {0, 245}, {160, 50}, 34, pal::Gold);
   w->renderer = Picture(pin, "Pin", "pin", {0, 140}, {80, 150});
-  GameObject* barHolder = Widget(pin, "Bar", {0, -75}, {56, 332});
-  w->pinFillImg = Bar(barHolder, "Fill", {0, 0}, {56, 332}, pal::Go, eng::Image::FillMethod::Vertical);
-  GameObject* marker = Widget(barHolder, "Marker", {0, -166}, {90, 36});
-  auto* mk = Box(marker, art::Lighter(pal::Gold, 0.2f), pal::Gold, 18);
+  // A glass tube that fills from the bottom, one notch per win, its surface riding the top.
+  GameObject* barHolder = Widget(pin, "Bar", {0, -75}, {72, 332});
+  w->pinFillImg = Bar(barHolder, "Fill", {0, 0}, {72, 332}, pal::Go, eng::Image::FillMethod::Vertical);
+  w->pinFillImg->color = art::Lighter(pal::Gold, 0.2f);
+  w->pinFillImg->gradientColor = pal::Go;
+  for (int k = 1; k < 10; ++k) {
+    GameObject* notch = Widget(barHolder, "Notch" + std::to_string(k), {0, -166 + 33.2f * k}, {40, 4});
+    auto* ni = notch->AddComponent<eng::Image>();
+    ni->color = Color(1, 1, 1, 0.22f);
+    ni->cornerRadius = 2;
+    ni->raycastTarget = false;
+  }
+  GameObject* marker = Widget(barHolder, "Marker", {0, -166}, {54, 10});
+  auto* mk = marker->AddComponent<eng::Image>();
+  mk->color = Color(1, 1, 1, 0.75f);
+  mk->cornerRadius = 5;
   mk->raycastTarget = false;
   w->pinFillTransform = marker;
   w->fillText = Label(pin, "FillText", "0%", {0, -245}, {160, 56}, 44);
@@ -309,7 +326,8 @@ WinGamePanel* BuildWinPanel(GameObject* canvas) {
   auto* rb2 = Box(rib2, art::Lighter(pal::Ribbon, 0.2f), pal::Ribbon, 44);
   rb2->gloss = true;
   rb2->raycastTarget = false;
-  w->congrat2Text = Label(rib2, "Congrat2Text", "GOOD JOB", {0, 4}, {700, 110}, 76);
+  w->congrat2Text = Label(rib2, "Congrat2Text", "GOOD JOB", {0, 4}, {620, 110}, 76);
+  w->congrat2Text->wrap = false;
   Picture(coinLayout, "Coins", "coin", {0, Y(210)}, {280, 280});
   Picture(coinLayout, "CoinL", "coin", {-190, Y(150)}, {150, 150});
   Picture(coinLayout, "CoinR", "coin", {190, Y(150)}, {150, 150});
@@ -317,11 +335,13 @@ WinGamePanel* BuildWinPanel(GameObject* canvas) {
   coinLayout->SetActive(false);
 
   // Buttons.
-  GameObject* x2 = ChunkyButton(card, "X2CoinButton", "X2 COIN", {0, Y(-190)}, {500, 150}, pal::Gold, "icon_video");
+  // The buttons stand right of the free-pin column, clear of it.
+  const float bx = 90;
+  GameObject* x2 = ChunkyButton(card, "X2CoinButton", "X2 COIN", {bx, Y(-190)}, {520, 150}, pal::Gold, "icon_video");
   w->XCoinText = Caption(x2);
   OnPress(x2, [] { if (WinGamePanel::Instance) WinGamePanel::Instance->OnClickX2CoinButton(); });
   w->x2CoinButton = x2;
-  GameObject* free = ChunkyButton(card, "FreePinButton", "", {0, Y(-190)}, {500, 160}, pal::Go, "icon_video");
+  GameObject* free = ChunkyButton(card, "FreePinButton", "", {bx, Y(-190)}, {520, 160}, pal::Go, "icon_video");
   GameObject* claim = Widget(free, "Label", {40, 2}, {230, 80});
   claim->transform().SetLocalScale({1.8f, 1.8f, 1});
   auto* claimText = claim->AddComponent<eng::Text>();
@@ -334,25 +354,25 @@ WinGamePanel* BuildWinPanel(GameObject* canvas) {
   OnPress(free, [] { if (WinGamePanel::Instance) WinGamePanel::Instance->GetFreePin(); });
   free->SetActive(false);
   w->freePinBtn = free;
-  GameObject* next = ChunkyButton(card, "NextButton", "NEXT LEVEL", {0, Y(-380)}, {560, 170}, pal::Go, "icon_play");
+  GameObject* next = ChunkyButton(card, "NextButton", "NEXT LEVEL", {bx, Y(-380)}, {560, 170}, pal::Go, "icon_play");
   Act<NextLevelWin>(next);
   AddPulse(next);
   w->nextText = Caption(next);
   next->SetActive(false);
   w->nextLevelButton = next;
-  GameObject* bonus = ChunkyButton(card, "SpecialLevelButton", "BONUS LEVEL", {0, Y(-380)}, {560, 170}, pal::Gold, "coin");
+  GameObject* bonus = ChunkyButton(card, "SpecialLevelButton", "BONUS LEVEL", {bx, Y(-380)}, {560, 170}, pal::Gold, "coin");
   Act<NextLevelWin>(bonus);
   AddPulse(bonus);
   bonus->SetActive(false);
   w->specialLevelButton = bonus;
-  GameObject* noThanks = ChunkyButton(card, "NoThankButton", "NO, THANKS", {0, Y(-380)}, {420, 120}, pal::Grey);
+  GameObject* noThanks = ChunkyButton(card, "NoThankButton", "NO, THANKS", {bx, Y(-380)}, {420, 120}, pal::Grey);
   Act<NextLevelWin>(noThanks);
   noThanks->SetActive(false);
   w->noThankButton = noThanks;
-  GameObject* replay = RoundButton(card, "ReplayButton", "icon_replay", {-120, Y(-600)}, 150, pal::Violet);
+  GameObject* replay = RoundButton(card, "ReplayButton", "icon_replay", {bx - 120, Y(-600)}, 150, pal::Violet);
   Act<ReplayWinGame>(replay);
   w->replayButton = replay;
-  Act<Home>(RoundButton(card, "HomeButton", "icon_home", {120, Y(-600)}, 150, pal::Sky));
+  Act<Home>(RoundButton(card, "HomeButton", "icon_home", {bx + 120, Y(-600)}, 150, pal::Sky));
 
   // Free-pin effects on the panel's animator.
   auto* a = win.root->GetComponent<eng::Animator>();

@@ -108,6 +108,11 @@ void WinGamePanel::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
+void WinGamePanel::ShowTopHome(bool shown) {
+  auto* c = Controller::Instance;
+  if (auto* home = c && c->topUI ? c->topUI->Find("MenuTop/HomeButton") : nullptr) home->SetActive(shown);
+}
+
 std::string WinGamePanel::SpecialProgressText(int n, float* fill) {
   const int b = ((n % 15) + 15) % 15, c = 15 - b;
   if (b == 0) {

@@ -52,6 +52,9 @@ class WinGamePanel : public Panel {
 
   void Awake() override { Instance = this; }
   void OnDestroy() override;
+  // While the panel is up its own home button is the only one: the top bar's one steps aside.
+  void OnEnable() override { ShowTopHome(false); }
+  void OnDisable() override { ShowTopHome(true); }
   void Active() override;
   void Init() override;
   void SetUp() override;
@@ -68,6 +71,7 @@ class WinGamePanel : public Panel {
   void PlayFireWork();
   void AddCoin();
   int CoinPlus();
+  static void ShowTopHome(bool shown);
   void ActiveAnim();
   void ResetState();
 

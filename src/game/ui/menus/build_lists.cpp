@@ -129,9 +129,9 @@ void BuildLevelSlot(GameObject* content, int k, LevelButtonManager* mgr) {
   OnPress(face, [self] {
     if (auto* l = self.get()) l->OnSelected();
   });
-  btn->levelText = Label(face, "LevelText", "LEVEL 1", {0, 105}, {440, 80}, 60);
-  const Vec2 starAt[3] = {{-112, 12}, {0, 30}, {112, 12}};
-  const float starSize[3] = {92, 110, 92};
+  btn->levelText = Label(face, "LevelText", "LEVEL 1", {0, 112}, {400, 76}, 58);
+  const Vec2 starAt[3] = {{-100, 26}, {0, 40}, {100, 26}};
+  const float starSize[3] = {80, 96, 80};
   for (int i = 0; i < 3; ++i) {
     GameObject* st = Widget(face, "Star" + std::to_string(i + 1), starAt[i], {starSize[i], starSize[i]});
     auto* img = st->AddComponent<eng::Image>();
@@ -139,14 +139,23 @@ void BuildLevelSlot(GameObject* content, int k, LevelButtonManager* mgr) {
     img->raycastTarget = false;
     btn->stars[i] = st;
   }
-  GameObject* counts = Plate(face, "Counts", {0, -116}, {440, 84});
-  Picture(counts, "Trophy", "icon_trophy", {-180, 0}, {50, 50}, pal::Gold);
-  btn->winnerText2 = Small(counts, "WinnersCaption", "WON", {-95, 22}, {120, 30}, 22, eng::Alignment::MiddleLeft);
-  btn->winnerText = Small(counts, "Winners", "0", {-95, -10}, {120, 46}, 36, eng::Alignment::MiddleLeft);
-  Picture(counts, "People", "icon_people", {40, 0}, {52, 52}, pal::Sky);
-  btn->playingText2 = Small(counts, "PlayersCaption", "PLAYED", {125, 22}, {120, 30}, 22, eng::Alignment::MiddleLeft);
-  btn->playingText = Small(counts, "Players", "0", {125, -10}, {120, 46}, 36, eng::Alignment::MiddleLeft);
-  GameObject* lock = Widget(face, "Lock", {0, 18}, {150, 150});
+  btn->resultText = Label(face, "Result", "", {0, -44}, {400, 50}, 40);
+  btn->skippedMark = Picture(face, "Skipped", "icon_skip", {0, 36}, {96, 96}, Color(1, 0.6f, 0.25f, 1))->gameObject();
+  btn->skippedMark->SetActive(false);
+  // Everyone's counts, the icons saying which is which: winners and players.
+  GameObject* counts = Plate(face, "Counts", {0, -124}, {430, 64});
+  btn->countsPanel = counts;
+  Picture(counts, "Trophy", "icon_trophy", {-170, 0}, {44, 44}, pal::Gold);
+  btn->winnerText = Small(counts, "Winners", "0", {-64, 0}, {160, 50}, 32, eng::Alignment::MiddleLeft);
+  Picture(counts, "People", "icon_people", {40, 0}, {46, 46}, pal::Sky);
+  btn->playingText = Small(counts, "Players", "0", {146, 0}, {160, 50}, 32, eng::Alignment::MiddleLeft);
+  for (const char* caption : {"WinnersCaption", "PlayersCaption"}) {
+    eng::Text* t = Small(counts, caption, "", {0, 0}, {10, 10}, 28);
+    t->gameObject()->SetActive(false);
+    (caption[0] == 'W' ? btn->winnerText2 : btn->playingText2) = t;
+  }
+  counts->SetActive(false);
+  GameObject* lock = Widget(face, "Lock", {0, 36}, {110, 110});
   auto* li = lock->AddComponent<eng::Image>();
   li->sprite = "icon_lock";
   li->raycastTarget = false;
@@ -173,11 +182,11 @@ void BuildChapterMenu(GameObject* pages, Built& b) {
 
   GameObject* sum = Plate(menu, "Summary", {0, 575}, {1000, 150});
   Picture(sum, "StarIcon", "star", {-430, 5}, {92, 92});
-  m->starText = Small(sum, "StarText", "0/1206", {-270, 22}, {250, 66}, 50, eng::Alignment::MiddleLeft);
+  m->starText = Small(sum, "StarText", "0/1206", {-240, 22}, {250, 66}, 50, eng::Alignment::MiddleLeft);
   m->starImg = Bar(sum, "StarBar", {-245, -34}, {300, 26}, pal::Gold);
   m->bestStarObj = Crown(sum, "BestStar", {-60, 30}, 80);
   Picture(sum, "LevelIcon", "icon_check", {60, 5}, {84, 84}, Color::Hex(0x7CF2B4));
-  m->levelText = Small(sum, "LevelText", "0/402", {220, 22}, {250, 66}, 50, eng::Alignment::MiddleLeft);
+  m->levelText = Small(sum, "LevelText", "0/402", {245, 22}, {250, 66}, 50, eng::Alignment::MiddleLeft);
   m->levelImg = Bar(sum, "LevelBar", {245, -34}, {300, 26}, pal::Go);
   m->bestLevelObj = Crown(sum, "BestLevel", {430, 30}, 80);
 
@@ -199,6 +208,7 @@ void BuildChapterMenu(GameObject* pages, Built& b) {
   mgr->prevPageButton = prev;
   mgr->nextPageButton = next;
   mgr->pageText = Label(menu, "PageText", "1 / 1", {0, -790}, {360, 90}, 60);
+  Toast(menu);
   menu->SetActive(false);
 }
 
@@ -232,6 +242,7 @@ void BuildLevelList(GameObject* pages, Built& b) {
   mgr->nextChapterText = next->Find("Label")->GetComponent<eng::Text>();
   GameObject* back = RoundButton(page, "BackButton", "icon_menu", {-420, 590}, 120, pal::Violet);
   OnPress(back, [mgr] { mgr->ToHome(); });
+  Toast(page);
   page->SetActive(false);
 }
 

@@ -77,6 +77,7 @@ void BuildNotices(GameObject* popups, Built& b) {
     eng::Handle<NotiComingSoon> h(n);
     Picture(p.card, "Trophy", "icon_trophy", {0, 300}, {150, 150}, pal::Gold);
     n->messageText = Line(p.card, "Message", {0, 110}, {800, 240}, 54);
+    n->messageText->tagScale = n->messageText->fontSize / kTaggedBodySize;
     GameObject* main = ChunkyButton(p.card, "MainButton", "OK", {0, -110}, {620, 150}, pal::Sky);
     n->button = main;
     n->okText = main->Find("Label")->GetComponent<eng::Text>();

@@ -1,5 +1,9 @@
 #include "game/ui/menus/button_framework.hpp"
 
+#include <cmath>
+
+#include "engine/time/tween.hpp"
+#include "engine/ui/ui.hpp"
 #include "game/feedback/sound_manager.hpp"
 #include "game/flow/controller.hpp"
 #include "game/ui/menus/level_list.hpp"
@@ -15,6 +19,47 @@ void ButtonAbstract::Sfx() {
 }
 void ButtonAbstract::OnSelected() {
   if (auto* m = manager.get()) m->OnSelected(this);
+}
+
+namespace {
+
+void Shake(eng::GameObject* target) {
+  auto* r = target->GetComponent<eng::RectTransform>();
+  if (!r) return;
+  eng::Tweens::Kill(r, true);  // a second tap starts from the resting place
+  const eng::Vec2 rest = r->anchoredPosition;
+  eng::Handle<eng::RectTransform> h(r);
+  eng::Tweens::Float(r, 0, 1, 0.4f, [h, rest](float t) {
+    if (auto* rt = h.get()) rt->anchoredPosition = {rest.x + 22 * std::sin(t * 6 * 3.14159265f) * (1 - t), rest.y};
+  })->SetEase(eng::Ease::Linear).SetRealTime();
+}
+
+void Say(eng::GameObject* from, const std::string& why) {
+  eng::GameObject* toast = nullptr;
+  for (eng::GameObject* at = from; at && !toast; at = at->parent()) toast = at->Find("Toast");
+  if (!toast) return;
+  if (auto* line = toast->Find("Text"))
+    if (auto* t = line->GetComponent<eng::Text>()) t->text = why;
+  toast->SetActive(true);
+  auto* group = toast->GetComponent<eng::CanvasGroup>();
+  if (!group) group = toast->AddComponent<eng::CanvasGroup>();
+  eng::Tweens::Kill(toast);
+  group->alpha = 1;
+  eng::Handle<eng::GameObject> h(toast);
+  eng::Tweens::Float(toast, 1, 0, 0.35f, [h](float a) {
+    if (auto* g = h.get())
+      if (auto* cg = g->GetComponent<eng::CanvasGroup>()) cg->alpha = a;
+  })->SetDelay(1.4f).SetRealTime().OnComplete([h] {
+    if (auto* g = h.get()) g->SetActive(false);
+  });
+}
+
+}  // namespace
+
+void Refuse(eng::GameObject* target, const std::string& why) {
+  if (!target) return;
+  Shake(target);
+  if (!why.empty()) Say(target, why);
 }
 
 const eng::ComponentType& SelectChapter::Type() {

@@ -52,6 +52,10 @@ class ButtonAbstract : public eng::Component {
   virtual void OnSelected();
 };
 
+// A tap on something locked: it shakes, and the page's "Toast" line (a child of an ancestor,
+// when there is one) says why for a moment. Runs in real time; an empty `why` only shakes.
+void Refuse(eng::GameObject* target, const std::string& why);
+
 // The home screen's way into the chapter menu.
 class SelectChapter : public AnimatedButton {
   SF_COMPONENT(SelectChapter)

@@ -226,7 +226,10 @@ void ChapterButtonManager::OnSelected(ButtonAbstract* button) {
     else if (auto* n = next.get()) n->Show();
     return;
   }
-  if (!b->isCurrentPremium) return;
+  if (!b->isCurrentPremium) {
+    Refuse(b->gameObject(), "FINISH CHAPTER " + std::to_string(std::max(1, b->chapter - 1)) + " FIRST");
+    return;
+  }
   auto* notice = c ? c->notiBuyChapter.get() : nullptr;
   if (!notice) return;
   notice->chap = b->chapter;

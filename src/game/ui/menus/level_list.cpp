@@ -288,6 +288,10 @@ const eng::ComponentType& LevelButton::Type() {
                                      .Field("levelTextLockColor", &LevelButton::levelTextLockColor)
                                      .Field("winTextLockColor", &LevelButton::winTextLockColor)
                                      .Field("anim", &LevelButton::anim)
+                                     .Field("resultText", &LevelButton::resultText)
+                                     .Field("countsPanel", &LevelButton::countsPanel)
+                                     .Field("skippedMark", &LevelButton::skippedMark)
+                                     .Field<eng::Color>("skippedColor", &LevelButton::skippedColor)
                                      .type();
   return t;
 }
@@ -346,6 +350,7 @@ void LevelButton::SetUp(DataPtr d, int l, int n, GameMode m) {
       if (auto* img = g->GetComponent<eng::Image>()) img->color = i < earned ? eng::Color(1, 1, 1, 1) : eng::Color(0.1f, 0.07f, 0.3f, 0.45f);
   }
   SetShown(soonImg, open && isMissing);
+  ShowResult(open, PrefInfo1::Get().GetStateLevel(l, m), earned);
   if (l == n) {
     panel(selectedImg);
     if (anim) anim->SetBool("Current", true);
@@ -354,6 +359,25 @@ void LevelButton::SetUp(DataPtr d, int l, int n, GameMode m) {
     isCurrentLevel = false;
   }
   current = n;
+}
+
+void LevelButton::ShowResult(bool open, int state, int earned) {
+  // A skip earns no stars: the card says so instead of showing three empty ones.
+  const bool skipped = open && !isMissing && state == 1;
+  for (auto& s : stars)
+    if (skipped) SetShown(s, false);
+  SetShown(skippedMark, skipped);
+  auto* t = resultText.get();
+  if (!t) return;
+  std::string line;
+  if (isMissing) line = "";
+  else if (!open) line = "LOCKED";
+  else if (skipped) line = "SKIPPED";
+  else if (state == 2) line = earned >= 3 ? "PERFECT!" : "WON " + std::to_string(earned) + "/3";
+  else line = "PLAY";
+  t->text = line;
+  t->color = skipped ? skippedColor : state == 2 ? eng::Color(1, 0.86f, 0.35f, 1) : eng::Color(1, 1, 1, 1);
+  if (auto* p = levelPanel.get()) p->color = skipped ? eng::Color(1, 0.82f, 0.7f, 1) : eng::Color(1, 1, 1, 1);
 }
 
 void LevelButton::UpdateText(const std::string& userPassText) {
@@ -374,6 +398,7 @@ void LevelButton::ApplyCounts(const std::string& userPassText, bool countUp) {
   }
   winnerTarget_ = counts->first;
   playerTarget_ = counts->second;
+  SetShown(countsPanel, playerTarget_ > 0 || winnerTarget_ > 0);
   if (countUp) {
     winnerShown_ = playerShown_ = 0;
     counting_ = true;
@@ -407,6 +432,8 @@ void LevelButton::OnSelected() {
     if ((TestSwitch() || isUnlocked) && !isMissing) {
       if (auto* c = Controller::Instance) c->prev = screen::menuchap;
       ButtonAbstract::OnSelected();
+    } else {
+      Refuse(gameObject(), isMissing ? "COMING SOON" : "FINISH LEVEL " + std::to_string(std::max(1, current)) + " FIRST");
     }
   } catch (const std::exception& e) {
     eng::log::Error("level button {}: {}", level, e.what());

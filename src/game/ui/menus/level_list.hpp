@@ -64,6 +64,11 @@ class LevelButton : public ButtonAbstract {
   eng::Handle<eng::Image> levelPanel;
   eng::Handle<eng::GameObject> lockImg, soonImg;
   eng::Handle<eng::GameObject> stars[3];
+  // The player's own result in words ("WON", "SKIPPED", ...), and the plate of server counts,
+  // shown only once there are counts.
+  eng::Handle<eng::Text> resultText;
+  eng::Handle<eng::GameObject> countsPanel, skippedMark;
+  eng::Color skippedColor{1, 0.6f, 0.25f, 1};
   std::string selectedImg, normalImg, unFinishImg, lockLvImg;
   eng::Color levelTextFinishColor, winTextFinishColor, levelTextCurrentColor, winTextCurrentColor,
       levelTextLockColor, winTextLockColor;
@@ -82,6 +87,7 @@ class LevelButton : public ButtonAbstract {
 
  private:
   void Colours(eng::Color level, eng::Color win);
+  void ShowResult(bool open, int state, int earned);
   void ApplyCounts(const std::string& text, bool countUp);
   void ShowCounts();
   float winnerShown_ = 0, playerShown_ = 0;

@@ -87,6 +87,15 @@ eng::Image* Bar(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size
   return img;
 }
 
+GameObject* Toast(GameObject* page) {
+  GameObject* t = Widget(page, "Toast", {0, -600}, {860, 120});
+  auto* img = Box(t, Color::Hex(0x2A2060), Color::Hex(0x1A1446), 56, false);
+  img->raycastTarget = false;
+  Label(t, "Text", "", {0, 2}, {800, 84}, 46);
+  t->SetActive(false);
+  return t;
+}
+
 namespace {
 
 // The home screen: the name, the play button, the chapters and the modes.
@@ -96,26 +105,34 @@ void BuildHome(GameObject* pages, Built& b) {
   b.s.home = h;
   GameObject* top = Widget(home, "Top", {0, -300}, {1000, 300}, {0.5f, 1});
   h->top = top;
-  Label(top, "Title", "SLATE FABLE", {0, 50}, {1000, 190}, 150, pal::Gold);
-  Label(top, "Subtitle", "cut the rope, knock every pin", {0, -70}, {900, 70}, 44);
+  // The name sits under the top bar's gear and coins, never beside them.
+  Label(top, "Title", "SLATE FABLE", {0, 30}, {960, 170}, 144, pal::Gold);
+  Label(top, "Subtitle", "cut the rope, knock every pin", {0, -76}, {900, 64}, 44);
 
   GameObject* mid = Widget(home, "Mid", {0, -420}, {1080, 760});
   h->midPanel = mid;
   // Play and chapters keep their places under the home object (scripts tap them by path).
-  GameObject* play = ChunkyButton(home, "PlayButton", "LEVEL 1", {0, -190}, {680, 230}, pal::Go, "icon_play");
+  // Three rows spread over the lower half: play, then chapters and modes, then skins, all
+  // but play one size.
+  GameObject* play = ChunkyButton(home, "PlayButton", "LEVEL 1", {0, -230}, {700, 230}, pal::Go, "icon_play");
   play->AddComponent<ButtonPlayNow>();
   AddPulse(play);
   if (auto* label = play->Find("Label")) h->currentLevelText = label->GetComponent<eng::Text>();
-  GameObject* chapters = ChunkyButton(home, "ChapterButton", "CHAPTERS", {-255, -410}, {470, 170}, pal::Sky, "icon_menu");
+  GameObject* chapters = ChunkyButton(home, "ChapterButton", "CHAPTERS", {-255, -480}, {470, 170}, pal::Sky, "icon_menu");
   chapters->AddComponent<SelectChapter>();
-  GameObject* modes = ChunkyButton(mid, "ModeButton", "MODES", {255, 10}, {470, 170}, pal::Violet, "icon_trophy");
+  GameObject* modes = ChunkyButton(mid, "ModeButton", "MODES", {255, -60}, {470, 170}, pal::Violet, "icon_trophy");
   OnPress(modes, [] {
     if (auto* hc = HomeController::Instance) hc->OpenChallenge();
   });
-  GameObject* shop = ChunkyButton(mid, "ShopButton", "SKINS", {0, -190}, {420, 140}, pal::Gold, "ball");
+  GameObject* shop = ChunkyButton(mid, "ShopButton", "SKINS", {0, -290}, {470, 170}, pal::Gold, "ball");
   OnPress(shop, [] {
     if (auto* hc = HomeController::Instance) hc->OnClickShopBtn();
   });
+  // Neighbours speak in one voice: the longest label's fitted size serves all three.
+  float common = 1000;
+  for (GameObject* b : {chapters, modes, shop})
+    if (auto* t = b->Find("Label")->GetComponent<eng::Text>()) common = std::min(common, t->fontSize * t->CachedLayout().scale);
+  for (GameObject* b : {chapters, modes, shop}) b->Find("Label")->GetComponent<eng::Text>()->fontSize = common;
   GameObject* back = RoundButton(home, "HomeButton", "icon_home", {-420, -260}, 130, pal::Sky);
   if (auto* r = back->GetComponent<eng::RectTransform>()) r->anchorMin = r->anchorMax = {0.5f, 1};
   back->AddComponent<Home>();
@@ -178,9 +195,9 @@ void BuildModes(GameObject* pages, Built& b) {
     const char* icon;
     float y;
   };
-  for (const Card& c : {Card{GameMode::Challenge, "HARD MODE", "Stacked rounds, one ball, no mercy", pal::Coral, "icon_trophy", 260},
-                        Card{GameMode::Special, "STAR MODE", "Grab three stars in every round", pal::Sky, "star", -260}}) {
-    GameObject* card = Widget(page, c.mode == GameMode::Challenge ? "HardMode" : "StarMode", {0, c.y}, {900, 440});
+  for (const Card& c : {Card{GameMode::Challenge, "HARD MODE", "Stacked rounds, one ball, no mercy", pal::Coral, "icon_trophy", 230},
+                        Card{GameMode::Special, "STAR MODE", "Grab three stars in every round", pal::Sky, "star", -330}}) {
+    GameObject* card = Widget(page, c.mode == GameMode::Challenge ? "HardMode" : "StarMode", {0, c.y}, {900, 500});
     auto* img = Box(card, art_lift(c.face), c.face, 56);
     img->gloss = true;
     AddPressAnimator(card);
@@ -197,19 +214,29 @@ void BuildModes(GameObject* pages, Built& b) {
     ci->raycastTarget = false;
     crown->SetActive(false);
     btn->completeMark = crown;
+    // Locked: the name stays readable under a light veil; the lock and its condition take the
+    // place of the progress bar, which has nothing to show yet.
     GameObject* lock = Fill(card, "Locked", 8);
     auto* veil = lock->AddComponent<eng::Image>();
-    veil->color = Color(0.08f, 0.05f, 0.2f, 0.62f);
+    veil->color = Color(0.08f, 0.05f, 0.2f, 0.3f);
     veil->cornerRadius = 50;
     veil->raycastTarget = false;
-    Picture(lock, "Lock", "icon_lock", {-300, 40}, {150, 150});
-    Label(lock, "Text", "FINISH " + std::to_string(HardestLevelUnlock()) + " LEVELS\nTO PLAY", {90, 30}, {560, 200}, 60);
+    GameObject* strip = Widget(lock, "Strip", {0, -110}, {800, 120});
+    auto* si = strip->AddComponent<eng::Image>();
+    si->color = Color(0.07f, 0.04f, 0.18f, 0.92f);
+    si->cornerRadius = 60;
+    si->outlineColor = pal::Ink;
+    si->outlineWidth = 4;
+    si->raycastTarget = false;
+    Picture(strip, "Lock", "icon_lock", {-330, 2}, {84, 84});
+    Label(strip, "Text", "FINISH " + std::to_string(HardestLevelUnlock()) + " LEVELS TO PLAY", {50, 2}, {640, 90}, 50);
     btn->lockMark = lock;
     modes->buttons.emplace_back(btn);
   }
   RoundButton(page, "BackButton", "icon_back", {-420, 590}, 120, pal::Sky)->AddComponent<AnimatedButton>()->onActive = [] {
     if (auto* m = ChallengeButtonManager::Instance) m->ToHome();
   };
+  Toast(page);
   page->SetActive(false);
 }
 

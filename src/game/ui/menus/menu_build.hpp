@@ -27,6 +27,8 @@ eng::Image* FlatBox(GameObject* go, Color face, float radius);
 GameObject* Tag(GameObject* parent, const std::string& name, const std::string& text, Vec2 pos, Vec2 size, Color face);
 // A horizontal progress bar; returns the fill image.
 eng::Image* Bar(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, Color fill);
+// The page's short line for a refused tap (see Refuse), hidden until then.
+GameObject* Toast(GameObject* page);
 
 // The pages and notices.
 struct Built;

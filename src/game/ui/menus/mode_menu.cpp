@@ -105,9 +105,13 @@ void ModeButton::SetUp() {
   if (auto* i = progressImg.get()) i->fillAmount = fill;
   if (auto* g = completeMark.get()) g->SetActive(fill >= 1);
   if (auto* g = lockMark.get()) g->SetActive(Gated());
+  // The lock's line takes the progress bar's place.
+  if (auto* t = levelText.get()) t->gameObject()->SetActive(!Gated());
+  if (auto* i = progressImg.get(); i && i->gameObject()->parent()) i->gameObject()->parent()->SetActive(!Gated());
 }
 
 void ModeButton::PlayNow() {
+  if (Gated()) Refuse(gameObject(), "");  // the message box says why
   if (auto* m = ChallengeButtonManager::Instance) m->ShowLevelList(static_cast<int>(mode));
 }
 

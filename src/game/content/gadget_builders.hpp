@@ -1,0 +1,11 @@
+#pragma once
+
+namespace game {
+
+// Authoring helpers of the gadgets: "Cannon", "SpringPad", "Portal", "DragPad", "SpinPad",
+// "Button", "Door", "Platform", "Fan" and "Conveyor" give each gadget its bodies, colliders and
+// looks; the gadget's own fields (portal partners, button doors, waypoints) stay in the
+// file's component list.
+void RegisterGadgetBuilders();
+
+}  // namespace game
