@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "engine/audio/clip_library.hpp"
 #include "engine/content/prefab.hpp"
 #include "game/assets.hpp"
 #include "engine/physics/physics.hpp"
@@ -57,6 +59,7 @@ TEST(LevelCatalogue, LookupsLinksAndNames) {
 class ShippedLevelTest : public ::testing::TestWithParam<ShippedLevel> {};
 
 TEST_P(ShippedLevelTest, IsWinnableNotWonByNothingDeterministicAndForgiving) {
+  LevelSimulator sim;  // as in the checker: each run after the first retries the level
   auto r = CheckLevel(GetParam(), 3);
   std::string all;
   for (auto& p : r.problems) all += p + "; ";
@@ -156,6 +159,56 @@ TEST(LevelPlay, WinOpensThePanelTwoSecondsLaterAndLossAfterOnePointFour) {
       ASSERT_EQ(x.outcome, "lost") << l.level;
       EXPECT_NEAR(x.panelTime - x.outcomeTime, 1.4, 0.05) << l.level;
       EXPECT_EQ(x.ballsLost, x.balls);
+    }
+  }
+}
+
+// Hints, replays and the solver rely on a level playing the same however it was reached.
+TEST(LevelPlay, RetriedAndSwitchedLevelsPlayFrameForFrameAsInAFreshProcess) {
+  using Digests = std::vector<uint64_t>;
+  auto play = [](const ShippedLevel& l, const eng::InputScript& s, bool fresh) {
+    Digests d;
+    SimOptions o;
+    o.mode = l.mode;
+    o.level = l.level;
+    o.onFrame = [&d](uint64_t) { d.push_back(PlayDigest()); };
+    if (fresh) SimulateFresh(o, &s);
+    else SimulateLevel(o, &s);
+    return d;
+  };
+  auto firstDifference = [](const Digests& a, const Digests& b) -> size_t {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+      if (a[i] != b[i]) return i + 1;
+    return a.size() == b.size() ? 0 : std::min(a.size(), b.size()) + 1;
+  };
+  LevelSimulator sim;
+  for (auto& l : ShippedLevels()) {
+    eng::InputScript win, lose;
+    ASSERT_EQ(win.LoadFile(l.winScript), "");
+    const eng::InputScript& other = lose.LoadFile(l.loseScript).empty() ? lose : win;
+    Digests fromMenus = play(l, other, false);  // the last level played was another one
+    Digests fresh = play(l, other, true);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(firstDifference(fromMenus, fresh), 0u) << "level " << l.level << " started after another level";
+    play(l, win, false);
+    Digests retried = play(l, other, false);
+    EXPECT_EQ(firstDifference(retried, fresh), 0u) << "level " << l.level << " retried after a win";
+  }
+}
+
+TEST(LevelPlay, AHeadlessWinThroughItsFireworksSynthesizesNoSound) {
+  auto& library = eng::ClipLibrary::Shared();
+  std::set<std::string> before;
+  for (auto& name : library.Names())
+    if (library.IsSynthesized(name)) before.insert(name);
+  eng::InputScript win;
+  ASSERT_EQ(win.LoadFile(ShippedLevels()[0].winScript), "");
+  SimOptions o;
+  o.framesAfterOutcome = 200;  // the panel, the fireworks and the winning cue
+  ASSERT_EQ(SimulateLevel(o, &win).outcome, "won");
+  for (auto& name : library.Names()) {
+    if (!before.count(name)) {
+      EXPECT_FALSE(library.IsSynthesized(name)) << name;
     }
   }
 }

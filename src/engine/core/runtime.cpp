@@ -106,6 +106,8 @@ float Time::physicsAlpha() {
   return static_cast<float>(std::clamp(Runtime::Get().clock.accumulator / kFixedStep, 0.0, 1.0));
 }
 
+void Time::RestartFixedSteps() { Runtime::Get().clock.accumulator = 0; }
+
 Random& Random::Global() { return Runtime::Get().random; }
 
 }  // namespace eng

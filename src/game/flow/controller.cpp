@@ -124,7 +124,15 @@ std::optional<int> CompareVersions(const std::string& a, const std::string& b) {
   return 0;
 }
 
-void Controller::Awake() { Instance = this; }
+void Controller::Awake() {
+  Instance = this;
+  replayPicks.Seed(eng::Runtime::Get().random.Next());
+}
+
+int Controller::RandomReplayLevel() {
+  const int total = GetTotalLevel(GameMode::Normal);
+  return replayPicks.RangeInt(std::min(30, total), total + 1);
+}
 
 void Controller::RefreshCoins() {
   if (coinText) coinText->SetText(std::to_string(PrefInfo::GetCoin()));
@@ -418,8 +426,7 @@ void Controller::NextLevel() {
 
 void Controller::PlayRandom() {
   auto* gc = gameController.get();
-  const int total = GetTotalLevel(GameMode::Normal);
-  const int n = eng::Runtime::Get().random.RangeInt(std::min(30, total), total + 1);
+  const int n = RandomReplayLevel();
   if (gc) gc->isReplaying = true;
   prev = screen::home;
   HomeController::HideTop();

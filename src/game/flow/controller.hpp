@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/random.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/time/routine.hpp"
 #include "game/level/catalogue.hpp"
@@ -106,6 +107,7 @@ class Controller : public eng::Component {
   screen current = screen::shop;
   screen prev = screen::home;
   float timeBack = 0;
+  eng::Random replayPicks;  // see RandomReplayLevel
   float delayBack = 0.3f;
   bool canBack = true;
   bool isPausing = false;
@@ -138,6 +140,10 @@ class Controller : public eng::Component {
   void Retry();
   void NextLevel();
   void PlayRandom();
+  // A normal level for a random replay, from 30 (or the last, when fewer) to the last. Drawn
+  // from a source of its own: every level start restarts the play's source, which would pick
+  // the same level after the same play every time.
+  int RandomReplayLevel();
   void ActiveSpecialLevel();
   void ActiveCoinLevel();
   int GetStarInChaper(int chapter);

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
@@ -50,9 +51,12 @@ void GameController::OnDestroy() {
 }
 
 void GameController::SetUp(LevelDataPtr levelData) {
+  // The last level's end sequence never runs on into this one.
+  StopAllCoroutines();
   selectedLevelData = levelData;
   currentLevel = levelData->level;
   if (camTransform) camTransform->transform().SetLocalPosition({0, 0, 0});
+  if (auto* shake = CameraShake::Instance) shake->Settle();
   BackGroundManager::Set(currentLevel, levelData->mode);
   isWaiting = false;
   isWon = false;
@@ -60,6 +64,11 @@ void GameController::SetUp(LevelDataPtr levelData) {
   panelTime = -1;
   outcomeTime = -1;
   setUpFailed = false;
+  // Every start of a level, a retry too, plays as the first one in a fresh process did: the
+  // same draws, steps on the same frames, and a physics world holding only what is in play.
+  eng::Random::Global().Restart();
+  eng::Time::RestartFixedSteps();
+  eng::PhysicsWorld::Get().Restart();
   try {
     levelHolder->SetUp(this, levelData);
   } catch (const std::exception& e) {

@@ -297,7 +297,11 @@ LevelMap* LevelGenerator::ActivateMap(GameMode mode, int level) {
 }
 
 void LevelGenerator::Clean() {
-  if (selectedLevelMap) selectedLevelMap->Deactive();
+  if (!selectedLevelMap) return;
+  // The live copy goes with its bodies, so levels played before cost nothing; the untouched
+  // template stays for the next play.
+  selectedLevelMap->Clean();
+  selectedLevelMap->Deactive();
 }
 
 void LevelGenerator::OnFinished(LevelMap* m, int totalStar, bool) {

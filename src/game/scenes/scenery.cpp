@@ -20,12 +20,15 @@ const eng::ComponentType& ColliderWithScreenSize::Type() {
   return t;
 }
 
-void ColliderWithScreenSize::Awake() { Instance = this; }
+void ColliderWithScreenSize::Awake() {
+  Instance = this;
+  BuildWalls();
+}
 void ColliderWithScreenSize::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void ColliderWithScreenSize::Start() {
+void ColliderWithScreenSize::BuildWalls() {
   auto& scene = eng::CurrentScene();
   eng::GameObject* right = scene.CreateObject("RightCollider", gameObject());
   eng::GameObject* left = scene.CreateObject("LeftCollider", gameObject());

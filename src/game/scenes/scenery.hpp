@@ -14,9 +14,13 @@ class ColliderWithScreenSize : public eng::Component {
   eng::Vec2 screenSize;
   eng::Handle<eng::GameObject> leftCollider, rightCollider;
   eng::Vec3 cameraPos;
+  // The walls are made on waking, before any level: every level then starts with them
+  // already in the physics world, the first one played as much as a retried one.
   void Awake() override;
   void OnDestroy() override;
-  void Start() override;
+
+ private:
+  void BuildWalls();
 };
 
 // Sways or drifts the background pattern's offset ("_Offset" x) every frame.

@@ -54,6 +54,15 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
     if (idle.balls <= 0) fail("the level has no balls");
     if (idle.outcome == "won") fail("doing nothing wins");
   }
+  // A stored script must play the same in a fresh process and after a retry in a live one:
+  // hints, replays and the solver rely on both.
+  auto sameAsFresh = [&](const SimResult& again, const eng::InputScript& script, const char* what) {
+    SimResult fresh = SimulateFresh(o, &script);
+    if (fresh.outcome != again.outcome || fresh.outcomeFrame != again.outcomeFrame || fresh.digest != again.digest)
+      fail(std::string("the stored ") + what + " script plays differently after a retry (" + again.outcome +
+           " on frame " + std::to_string(again.outcomeFrame) + ", fresh " + fresh.outcome + " on frame " +
+           std::to_string(fresh.outcomeFrame) + ")");
+  };
   eng::InputScript win;
   if (auto e = win.LoadFile(l.winScript); !e.empty()) {
     fail("no stored winning script: " + e);
@@ -62,8 +71,9 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
     SimResult b = SimulateLevel(o, &win);
     if (a.outcome != "won") fail("the stored script does not win (" + a.outcome + ")");
     if (a.outcome != b.outcome || a.outcomeFrame != b.outcomeFrame || a.pinsKnocked != b.pinsKnocked ||
-        a.ballsLost != b.ballsLost)
+        a.ballsLost != b.ballsLost || a.digest != b.digest)
       fail("two runs with the same seed differ");
+    sameAsFresh(b, win, "winning");
     for (int d = -margin; d <= margin && r.ok; ++d) {
       if (d == 0) continue;
       eng::InputScript shifted = ShiftScript(win, d);
@@ -74,7 +84,11 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
   if (fs::exists(l.loseScript)) {
     eng::InputScript lose;
     if (auto e = lose.LoadFile(l.loseScript); !e.empty()) fail(e);
-    else if (SimulateLevel(o, &lose).outcome != "lost") fail("the stored losing script does not lose");
+    else {
+      SimResult x = SimulateLevel(o, &lose);
+      if (x.outcome != "lost") fail("the stored losing script does not lose");
+      sameAsFresh(x, lose, "losing");
+    }
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return r;

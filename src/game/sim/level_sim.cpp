@@ -1,84 +1,184 @@
 #include "game/sim/level_sim.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 
-#include "engine/audio/audio.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/render/camera.hpp"
-#include "engine/render/render_system.hpp"
 #include "engine/storage/kv_store.hpp"
-#include "engine/ui/ui_system.hpp"
 #include "game/content/game_types.hpp"
+#include "game/flow/controller.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
 #include "game/sim/settle.hpp"
+#include "game/ui/ingame/game_ui.hpp"
 
 namespace game {
 
-SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
+namespace {
+thread_local LevelSimulator* t_current = nullptr;
+
+// The player's way back into the same level from wherever its last run stopped.
+void RetryLevel(Controller& c) {
+  if (auto* over = c.gameOverPanel.get(); over && over->gameObject()->activeSelf()) {
+    over->OnClickReplayButton();
+    return;
+  }
+  if (auto* win = c.winGamePanel.get(); win && win->gameObject()->activeSelf()) {
+    win->OnClickReplayButton();
+    win->Deactive();
+    return;
+  }
+  c.Retry();
+}
+
+struct Fnv {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  void Float(float f) { Bytes(&f, sizeof f); }
+  void Int(uint64_t v) { Bytes(&v, sizeof v); }
+};
+}  // namespace
+
+struct LevelSimulator::State {
+  eng::KeyValueStore store = eng::KeyValueStore::InMemory();
+  std::unique_ptr<eng::Runtime> rt;
+  GameMode lastMode = GameMode::Normal;
+  int lastLevel = 0;
+};
+
+LevelSimulator::LevelSimulator() : state_(std::make_unique<State>()) {
+  assert(!t_current && "one level simulator at a time");
+  t_current = this;
+}
+
+LevelSimulator::~LevelSimulator() {
+  t_current = nullptr;
+  state_->rt.reset();
+  SetPrefs(nullptr);
+}
+
+LevelSimulator* LevelSimulator::Current() { return t_current; }
+
+void LevelSimulator::Restart() {
+  state_->rt.reset();
+  state_->store = eng::KeyValueStore::InMemory();
+  state_->lastLevel = 0;
+}
+
+SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* script) {
   SimResult r;
   RegisterGameTypes();
-  eng::KeyValueStore store = eng::KeyValueStore::InMemory();
-  SetPrefs(&store);
-  {
-    eng::Runtime rt;
-    rt.random.Seed(o.seed);
-    rt.cosmeticRandom.Seed(o.seed ^ 0x5EEDu);
-    SetUpMainScene(rt);
-    eng::InputScript copy;
-    if (script) {
-      copy = *script;
-      copy.Attach(eng::Input::Get());
+  SetPrefs(&state_->store);
+  const bool fresh = !state_->rt;
+  if (fresh) state_->rt = std::make_unique<eng::Runtime>();
+  eng::Runtime& rt = *state_->rt;
+  assert(&eng::Runtime::Get() == &rt && "another runtime is newer than the simulator's");
+  rt.random.Seed(o.seed);
+  rt.cosmeticRandom.Seed(o.seed ^ 0x5EEDu);
+  if (fresh) SetUpMainScene(rt);
+  auto& in = eng::Input::Get();
+  in.beforeFrame = nullptr;
+  // Frames of the run count from the level's start, as in a fresh process.
+  const uint64_t base = rt.clock.frame;
+  eng::InputScript copy;
+  if (script) {
+    for (auto e : script->events()) {
+      e.frame += base;
+      copy.Add(e);
     }
-    if (o.beforeFrame) {
-      auto& in = eng::Input::Get();
-      auto scripted = in.beforeFrame;
-      in.beforeFrame = [&o, scripted, &in](uint64_t frame) {
-        if (scripted) scripted(frame);
-        o.beforeFrame(frame, in);
-      };
+    copy.Attach(in);
+  }
+  if (o.beforeFrame) {
+    auto scripted = in.beforeFrame;
+    in.beforeFrame = [&o, scripted, &in, base](uint64_t frame) {
+      if (scripted) scripted(frame);
+      o.beforeFrame(frame - base, in);
+    };
+  }
+  auto* c = Controller::Instance;
+  if (!fresh && c && state_->lastLevel == o.level && state_->lastMode == o.mode) RetryLevel(*c);
+  else StartLevel(o.mode, o.level);
+  state_->lastMode = o.mode;
+  state_->lastLevel = o.level;
+  auto* gc = GameController::Instance;
+  int after = -1;
+  // Frames after the last scripted action (a swipe's release included), once it is fed.
+  uint64_t quietFrom = std::max<uint64_t>(o.inputEndsAt, script ? script->lastFrame() + 1 : 0);
+  for (int f = 0; f < o.maxFrames; ++f) {
+    rt.Frame(eng::Time::kHeadlessFrame);
+    const uint64_t frame = rt.clock.frame - base;
+    r.frames = frame;
+    if (o.onFrame) o.onFrame(frame);
+    if (!gc) break;
+    if (gc->setUpFailed) break;
+    if (r.outcomeFrame == 0 && (gc->outcome == "won" || gc->outcome == "lost")) {
+      r.outcomeFrame = frame;
+      if (o.stopAtOutcome) after = o.framesAfterOutcome;
     }
-    StartLevel(o.mode, o.level);
-    auto* gc = GameController::Instance;
-    int after = -1;
-    // Frames after the last scripted action (a swipe's release included), once it is fed.
-    uint64_t quietFrom = std::max<uint64_t>(o.inputEndsAt, script ? script->lastFrame() + 1 : 0);
-    for (int f = 0; f < o.maxFrames; ++f) {
-      rt.Frame(eng::Time::kHeadlessFrame);
-      r.frames = rt.clock.frame;
-      if (o.onFrame) o.onFrame(rt.clock.frame);
-      if (!gc) break;
-      if (gc->setUpFailed) break;
-      if (r.outcomeFrame == 0 && (gc->outcome == "won" || gc->outcome == "lost")) {
-        r.outcomeFrame = rt.clock.frame;
-        if (o.stopAtOutcome) after = o.framesAfterOutcome;
-      }
-      if (after == 0) break;
-      if (after > 0) --after;
-      // The check costs about a frame; every tenth frame is soon enough.
-      if (o.stopWhenSettled && r.outcomeFrame == 0 && rt.clock.frame >= quietFrom && rt.clock.frame % 10 == 0 &&
-          PinsOutOfReach()) {
-        r.settled = true;
-        break;
-      }
-    }
-    if (gc) {
-      r.outcome = gc->setUpFailed ? "failed" : gc->outcome;
-      r.panelTime = gc->panelTime;
-      r.outcomeTime = gc->outcomeTime;
-      if (auto* map = gc->levelMap.get()) {
-        r.pinsKnocked = map->currentPin;
-        r.pinsToKnock = map->requirePin;
-        r.ballsLost = map->deadBalls();
-        r.balls = map->totalBall;
-      }
-      if (auto* s = SliceController::Instance) r.cuts = s->cutsMade();
+    if (after == 0) break;
+    if (after > 0) --after;
+    // The check costs about a frame; every tenth frame is soon enough.
+    if (o.stopWhenSettled && r.outcomeFrame == 0 && frame >= quietFrom && frame % 10 == 0 && PinsOutOfReach()) {
+      r.settled = true;
+      break;
     }
   }
-  SetPrefs(nullptr);
+  in.beforeFrame = nullptr;
+  if (gc) {
+    r.outcome = gc->setUpFailed ? "failed" : gc->outcome;
+    r.panelTime = gc->panelTime;
+    r.outcomeTime = gc->outcomeTime;
+    if (auto* map = gc->levelMap.get()) {
+      r.pinsKnocked = map->currentPin;
+      r.pinsToKnock = map->requirePin;
+      r.ballsLost = map->deadBalls();
+      r.balls = map->totalBall;
+    }
+    if (auto* s = SliceController::Instance) r.cuts = s->cutsMade();
+  }
+  r.digest = PlayDigest();
+  // A level that failed to set up leaves play; the next run starts from the menus.
+  if (r.outcome == "failed") state_->lastLevel = 0;
   return r;
+}
+
+SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script) {
+  if (auto* sim = LevelSimulator::Current()) return sim->Run(o, script);
+  return SimulateFresh(o, script);
+}
+
+SimResult SimulateFresh(const SimOptions& o, const eng::InputScript* script) {
+  if (auto* sim = LevelSimulator::Current()) {
+    sim->Restart();
+    return sim->Run(o, script);
+  }
+  LevelSimulator fresh;
+  return fresh.Run(o, script);
+}
+
+uint64_t PlayDigest() {
+  Fnv d;
+  auto* gc = GameController::Instance;
+  if (!gc) return d.h;
+  d.Bytes(gc->outcome.data(), gc->outcome.size());
+  d.Int(eng::Runtime::Get().random.State());
+  auto* map = gc->levelMap.get();
+  if (!map) return d.h;
+  d.Int(static_cast<uint64_t>(map->currentPin));
+  d.Int(static_cast<uint64_t>(map->deadBalls()));
+  if (!map->content) return d.h;
+  for (auto* rb : map->content->GetComponentsInChildren<eng::Rigidbody2D>(true)) {
+    eng::Vec2 p = rb->position(), v = rb->velocity();
+    for (float f : {p.x, p.y, rb->rotation(), v.x, v.y, rb->angularVelocity()}) d.Float(f);
+    d.Int(rb->IsAwake() ? 1 : 0);
+  }
+  return d.h;
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/log.hpp"
@@ -423,6 +424,9 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
   auto t0 = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   SolveReport rep;
+  // One main scene for every simulation, here and in the workers forked from here.
+  std::optional<LevelSimulator> sim;
+  if (!LevelSimulator::Current()) sim.emplace();
   auto segs = RopeSegments(mode, level);
   rep.ropes = static_cast<int>(segs.size());
   const LevelGadgets gadgets = CountGadgets(mode, level);

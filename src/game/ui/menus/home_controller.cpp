@@ -176,7 +176,7 @@ void HomeController::OnPlayNow() {
   const int total = Controller::GetTotalLevel(GameMode::Normal);
   if (n == total && NormalFinished()) {
     if (auto* gc = GameController::Instance) gc->isReplaying = true;
-    n = eng::Runtime::Get().random.RangeInt(std::min(30, total), total + 1);
+    if (auto* c = Controller::Instance) n = c->RandomReplayLevel();
   }
   Start(Level(GameMode::Normal, n));
   if (auto* s = SoundManager::Instance) {
