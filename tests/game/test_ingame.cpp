@@ -477,7 +477,7 @@ TEST_F(InGame, RankSuffixesAndTheRankAnswer) {
   EXPECT_EQ(TextOf(win->rankText), "2");
   EXPECT_EQ(TextOf(win->thText), "ND");
   EXPECT_EQ(store.GetString(WinGamePanel::UserPassKey(5, GameMode::Special), ""), "2/50");
-  EXPECT_EQ(WinGamePanel::UserPassKey(5, GameMode::Special), "UserPass6_2");
+  EXPECT_EQ(WinGamePanel::UserPassKey(5, GameMode::Special), "UserPass5_2") << "the level list's key";
   win->UpdateRankText("1234/5000");
   Frames(3);
   EXPECT_NE(TextOf(win->rankText), "1234");  // counting up

@@ -16,6 +16,10 @@ struct GameOptions {
   bool developer = false;   // the test switch and the developer keys
   bool strictScript = false;  // a script event that cannot be played fails the run
   bool quiet = false;
+  std::string serverUrl;   // "http://127.0.0.1:3001"; empty: no save server
+  bool offline = false;
+  bool netSync = false;
+  std::string now;         // "2024-05-01 12:00:00"
 };
 
 // Parses "mode:number"; false on anything else.

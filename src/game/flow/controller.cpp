@@ -24,6 +24,9 @@
 #include "game/services/ads/ad_panels.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/remote/analytics.hpp"
+#include "game/services/services.hpp"
+#include "engine/platform/device.hpp"
+#include "game/ui/ingame/map_views.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/settings/setting_panel.hpp"
@@ -38,6 +41,12 @@ void Hide(eng::Component* c) {
 }
 eng::KeyValueStore& S() { return Prefs(); }
 LevelDataPtr Level(GameMode mode, int n) { return SharedCatalogue()[static_cast<size_t>(mode)]->Get(n); }
+// The round a special level resumes from, as its map holds it when the level is started.
+int ResumeRound(const LevelData& d) {
+  if (d.mode != GameMode::Special || !GameController::Instance) return 0;
+  auto* rounds = dynamic_cast<IRoundMap*>(GameController::Instance->levelMap.get());
+  return rounds ? std::max(0, rounds->Round()) : 0;
+}
 }  // namespace
 
 const char* ScreenName(screen s) {
@@ -308,8 +317,8 @@ void Controller::PrepareGame(LevelDataPtr levelData) {
     if (gc->setUpFailed) return;
   }
   ++MasterControl::countGame;
-  AnalyticsManager::LogLevel(levelData->level, levelData->mode);
-  PrefInfo::SetLastTimePlay(std::chrono::system_clock::now());
+  AnalyticsManager::LogLevel(levelData->level, levelData->mode, ResumeRound(*levelData));
+  PrefInfo::SetLastTimePlay(eng::Device().Now());
   PrefInfo::SetTotalPlayTime(PrefInfo::GetTotalPlayTime() + 1);
   lastSelectedLevelData = levelData;
 }
@@ -540,7 +549,7 @@ void Controller::DelayHomeMenu() {
   if (newer && *newer > 0 && !canShowUpdate && v == total &&
       PrefInfo1::Get().GetStateLevel(total, GameMode::Normal) == 2 && restoreSuccess) {
     restoreSuccess->SetUp("NEW UPDATE", "NEW UPDATE IS AVAILABLE\nPRESS OK TO UPDATE NOW",
-                          [] { eng::log::Info("opening the store page {}", storeLink); }, true);
+                          [] { eng::Device().OpenLink(StorePage()); }, true);
   }
   canShowUpdate = true;
 }

@@ -22,6 +22,7 @@
 #include "game/progress/prefs.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/server.hpp"
+#include "game/services/cloud/level_counts.hpp"
 #include "game/services/remote/analytics.hpp"
 #include "game/ui/ingame/connection.hpp"
 #include "game/ui/ingame/game_ui.hpp"
@@ -136,9 +137,7 @@ const char* WinGamePanel::OrdinalSuffix(int rank) {
 
 float WinGamePanel::RankFontSize(size_t chars) { return chars <= 4 ? 300.0f : chars == 5 ? 250.0f : 200.0f; }
 
-std::string WinGamePanel::UserPassKey(int level, GameMode mode) {
-  return "UserPass" + std::to_string(level + 1) + "_" + std::to_string(static_cast<int>(mode));
-}
+std::string WinGamePanel::UserPassKey(int level, GameMode mode) { return LevelCounts::CacheKey(level, mode); }
 
 // ---- opening ----
 

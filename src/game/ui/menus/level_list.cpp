@@ -34,9 +34,7 @@ void SetColour(const eng::Handle<eng::Text>& h, eng::Color c) {
 }
 bool TestSwitch() { return Controller::Instance && Controller::Instance->isTest; }
 
-std::string UserPassKey(int level, GameMode mode) {
-  return "UserPass" + std::to_string(level) + "_" + std::to_string(static_cast<int>(mode));
-}
+std::string UserPassKey(int level, GameMode mode) { return LevelCounts::CacheKey(level, mode); }
 
 // "winners/players" as two whole numbers, or nothing.
 std::optional<std::pair<int, int>> ParseCounts(const std::string& text) {
