@@ -35,6 +35,7 @@
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/settings/setting_panel.hpp"
 #include "game/ui/shop/shop_panel.hpp"
+#include "main_scene_test.hpp"
 
 using namespace game;
 
@@ -49,35 +50,17 @@ int Played(const std::string& clip) {
   return static_cast<int>(std::count_if(log.begin(), log.end(), [&](auto& e) { return e.clip == clip; }));
 }
 
-struct Paths : ::testing::Test {
-  eng::KeyValueStore store = eng::KeyValueStore::InMemory();
-  std::unique_ptr<eng::Runtime> rt;
-  Controller* c = nullptr;
-  GameController* gc = nullptr;
-
+struct Paths : MainSceneTest {
   void SetUp() override {
-    SetPrefs(&store);
-    MasterControl::Reset();
-    AnalyticsManager::Reset();
+    ResetServices();
     eng::Audio::Install(nullptr);
   }
-  void Start() {
-    rt.reset();
-    rt = std::make_unique<eng::Runtime>();
-    SetUpMainScene(*rt);
-    eng::InstallUiScriptHooks();
-    c = Controller::Instance;
-    gc = GameController::Instance;
-    ASSERT_TRUE(c && gc);
-  }
+  void Start() { BuildScene(true); }
   void TearDown() override {
     rt.reset();
     SetPrefs(nullptr);
     SetLevelShippedCheck(nullptr);
     Controller::developer = false;
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) rt->Frame(eng::Time::kHeadlessFrame);
   }
   // Normal levels 1 to `last` ship, nothing of the other modes (whatever files lie there).
   static void ShippedUpTo(int last) {
