@@ -1,5 +1,6 @@
-// The level checker over every shipped level (stored scripts replayed), and the solver's
-// speed on chapter one and on the gadget chapters.
+// The level checker over every shipped level (stored scripts replayed), headless winning runs
+// of every shipped level against real time, frame cost after many levels played, and the
+// solver's speed on chapter one and on the gadget chapters.
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 
@@ -7,7 +8,9 @@
 #include <chrono>
 
 #include "game/sim/checker.hpp"
+#include "game/sim/level_sim.hpp"
 #include "game/sim/solver.hpp"
+#include "game_run.hpp"
 
 namespace {
 
@@ -19,6 +22,7 @@ void BM_CheckEveryShippedLevel(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     int ok = 0;
+    game::LevelSimulator sim;  // as slate-fable-check does: one main scene on each core
     for (auto& l : levels) ok += game::CheckLevel(l, 3).ok;
     benchmark::DoNotOptimize(ok);
     total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -28,6 +32,74 @@ void BM_CheckEveryShippedLevel(benchmark::State& state) {
   state.counters["ms_per_level"] = levels.empty() || !runs ? 0 : total / runs / static_cast<double>(levels.size());
 }
 BENCHMARK(BM_CheckEveryShippedLevel)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A fresh process's winning run of each shipped level, its stored script and three seconds of
+// the end panel after it, in frames per second of the frames alone (set-up excluded).
+void BM_HeadlessWinningRuns(benchmark::State& state) {
+  spdlog::set_level(spdlog::level::warn);
+  std::vector<double> times;  // real-time multiples
+  for (auto _ : state) {
+    times.clear();
+    for (auto& l : game::ShippedLevels()) {
+      eng::InputScript win;
+      win.LoadFile(l.winScript);
+      game::SimOptions o;
+      o.mode = l.mode;
+      o.level = l.level;
+      o.framesAfterOutcome = 180;
+      std::chrono::steady_clock::time_point t0;
+      o.beforeFrame = [&t0](uint64_t frame, eng::Input&) {
+        if (frame == 1) t0 = std::chrono::steady_clock::now();
+      };
+      double seconds = 0;
+      o.onFrame = [&](uint64_t) { seconds = bench::Since(t0); };
+      auto r = game::SimulateFresh(o, &win);
+      times.push_back(seconds > 0 ? r.frames / 60.0 / seconds : 0);
+    }
+  }
+  std::vector<double> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["levels"] = static_cast<double>(times.size());
+  if (sorted.empty()) return;
+  state.counters["min_x_realtime"] = sorted.front();
+  state.counters["median_x_realtime"] = sorted[sorted.size() / 2];
+  state.counters["max_x_realtime"] = sorted.back();
+  for (size_t i = 0; i < times.size(); ++i) state.counters["level" + std::to_string(i + 1) + "_x"] = times[i];
+}
+BENCHMARK(BM_HeadlessWinningRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One process plays level 1, then every shipped level in turn (each to its end panel, then
+// home), then level 1 again: the frames of the second level 1 should cost what those of the
+// first did.
+void BM_FrameCostAfterEveryLevelPlayed(benchmark::State& state) {
+  spdlog::set_level(spdlog::level::warn);
+  double first = 0, again = 0;
+  int levels = 0;
+  for (auto _ : state) {
+    bench::GameRun run;
+    auto level1 = [&run] {
+      run.Start(1);
+      auto t0 = std::chrono::steady_clock::now();
+      int n = run.PlayOut(150);
+      double perFrame = bench::Since(t0) / n;
+      run.LeaveToHome();
+      return perFrame;
+    };
+    first = level1();
+    levels = static_cast<int>(game::ShippedLevels().size());
+    for (int l = 2; l <= levels; ++l) {
+      run.Start(l);
+      run.PlayOut(150);
+      run.LeaveToHome();
+    }
+    again = level1();
+  }
+  state.counters["levels_played"] = levels + 1;
+  state.counters["first_us_per_frame"] = first * 1e6;
+  state.counters["again_us_per_frame"] = again * 1e6;
+  state.counters["again_over_first"] = first > 0 ? again / first : 0;
+}
+BENCHMARK(BM_FrameCostAfterEveryLevelPlayed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Levels state.range(0) to state.range(1): chapter one, and the gadget chapters beside it.
 void BM_Solver(benchmark::State& state) {

@@ -1,5 +1,7 @@
 // Cost of a physics step through the engine (components, pose sync, events) against the same
-// world stepped directly in Box2D.
+// world stepped directly in Box2D; and on shipped levels, the whole step of a frame (the
+// components' step walk, routines, the bridge and events) against Box2D's own timing of its
+// b2World::Step inside it.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -16,6 +18,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
+#include "game_run.hpp"
 
 using namespace eng;
 
@@ -339,11 +342,58 @@ void Paired(benchmark::State& st, const LevelLayout& layout) {
 void BM_Paired(benchmark::State& st) { Paired(st, Representative()); }
 void BM_PairedRopes(benchmark::State& st) { Paired(st, RopesOnly(static_cast<int>(st.range(0)))); }
 
+// The last subsystem of the frame: its ServicesPhase comes just before the frame's step (the
+// starts, the components' step walk, routines waiting for the step, every subsystem's step
+// and events), its AfterPhysicsStep just after. Box2D times its own Step in the profile.
+struct StepClock : Subsystem {
+  std::chrono::steady_clock::time_point before;
+  uint64_t steps = 0;
+  double engineUs = 0, rawUs = 0;
+  int counted = 0;
+  bool counting = false;
+  void ServicesPhase() override {
+    before = std::chrono::steady_clock::now();
+    steps = PhysicsWorld::Get().stepCount();
+  }
+  void AfterPhysicsStep() override {
+    PhysicsWorld& w = PhysicsWorld::Get();
+    // Frames of one step only (at 60 frames a second there is never a second).
+    if (!counting || w.stepCount() != steps + 1) return;
+    engineUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count();
+    rawUs += 1000.0 * w.world().GetProfile().step;
+    ++counted;
+  }
+};
+
+void BM_ShippedLevel(benchmark::State& st) {
+  const int level = static_cast<int>(st.range(0));
+  double engine = 0, raw = 0;
+  int steps = 0;
+  for (auto _ : st) {
+    bench::GameRun run;
+    run.Start(level);
+    run.Frame();
+    auto clock = std::make_unique<StepClock>();
+    StepClock* c = clock.get();
+    run.rt.AddSub(std::move(clock));
+    c->counting = true;
+    run.PlayOut(60);
+    engine += c->engineUs;
+    raw += c->rawUs;
+    steps += c->counted;
+  }
+  st.counters["engine_us"] = steps ? engine / steps : 0;
+  st.counters["raw_us"] = steps ? raw / steps : 0;
+  st.counters["ratio"] = raw > 0 ? engine / raw : 0;
+  st.counters["steps"] = steps;
+}
+
 BENCHMARK(BM_EngineStep)->Iterations(kWindow * 10)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawStep)->Iterations(kWindow * 10)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineFrame)->Iterations(kWindow * 10)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Paired)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairedRopes)->Arg(10)->Arg(50)->Arg(100)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShippedLevel)->Arg(1)->Arg(12)->Arg(25)->Arg(36)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Keeps medians (microseconds per step) and the paired runs' counters for the summary.
 class Summary : public benchmark::ConsoleReporter {
@@ -388,6 +438,13 @@ int main(int argc, char** argv) {
     auto& p = c[key];
     std::printf("%3d ropes (%5g bodies): engine %7.1f us/step = %.2f us per rope, raw %7.1f us/step = %.2f us per rope, ratio %.3f\n",
                 n, p["bodies"], p["engine_us"], p["engine_us"] / n, p["raw_us"], p["raw_us"] / n, p["ratio"]);
+  }
+  for (int level : {1, 12, 25, 36}) {
+    std::string key = "BM_ShippedLevel/" + std::to_string(level);
+    if (!c.count(key)) continue;
+    auto& p = c[key];
+    std::printf("level %2d: engine step with its walk %6.1f us, raw b2World::Step %6.1f us, engine/raw %.3f (%g steps)\n",
+                level, p["engine_us"], p["raw_us"], p["ratio"], p["steps"]);
   }
   return 0;
 }

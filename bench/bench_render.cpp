@@ -1,14 +1,18 @@
 // One play frame of a representative level: the engine's update and the software render at
-// 540x960. `bench_render --screenshot=FILE.png` writes the scene as a picture instead.
+// 540x960; the same for the game's own screens (a shipped level in play, its level-complete
+// panel, the pause pop-up) and the longest frame around the first win of a process.
+// `bench_render --screenshot=FILE.png` writes the representative scene as a picture instead.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/screen.hpp"
 #include "engine/render/render.hpp"
+#include "game_run.hpp"
 
 namespace {
 
@@ -187,6 +191,54 @@ void BM_RenderOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// 0: level 1 in play, 1: its level-complete panel, 2: the pause pop-up over it.
+void BM_GameScreen(benchmark::State& state) {
+  const int screen = static_cast<int>(state.range(0));
+  bench::GameRun run;
+  Canvas canvas{kW, kH};
+  run.Start(1);
+  if (screen == 1) {
+    run.PlayOut(240);  // the panel is up 2 s after the win, then its counting and stars
+  } else {
+    for (int i = 0; i < 60; ++i) run.Frame();
+    if (screen == 2)
+      if (auto* c = game::Controller::Instance) c->OnClickPauseButton();
+    for (int i = 0; i < 60; ++i) run.Frame();
+  }
+  for (auto _ : state) {
+    run.Frame();
+    RenderSystem::Get().RenderFrame(canvas);
+    benchmark::DoNotOptimize(canvas.Pixels());
+  }
+  state.counters["renderers"] = static_cast<double>(RenderSystem::Get().drawnLastFrame());
+  if (const char* dir = std::getenv("SF_BENCH_SHOTS"))
+    SavePng(canvas, std::string(dir) + "/screen" + std::to_string(screen) + ".png");
+}
+BENCHMARK(BM_GameScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A fresh process plays level 1 to its win and on until the panel has settled, rendering
+// every frame: the longest frame is where a first sound or picture would be made.
+void BM_FirstWinLongestFrame(benchmark::State& state) {
+  double longest = 0, atFrame = 0;
+  for (auto _ : state) {
+    bench::GameRun run;
+    Canvas canvas{kW, kH};
+    run.Start(1);
+    for (int i = 0; i < 120; ++i) run.Frame();  // the first frames of a process are not asked about
+    longest = 0;
+    for (int i = 0; i < 600; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      run.Frame();
+      RenderSystem::Get().RenderFrame(canvas);
+      double ms = bench::Since(t0) * 1000;
+      if (ms > longest) longest = ms, atFrame = static_cast<double>(run.rt.clock.frame);
+    }
+  }
+  state.counters["longest_ms"] = longest;
+  state.counters["at_frame"] = atFrame;
+}
+BENCHMARK(BM_FirstWinLongestFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -20,11 +20,13 @@ echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j"$JOBS"
 
 if ls fuzz/*.cpp >/dev/null 2>&1; then
-  echo "== fuzzing (short)"
+  # The whole tree under clang too; the CI presets make any warning an error.
+  echo "== clang build (fuzzing configuration)"
   cmake --preset fuzz >/dev/null
+  cmake --build build/fuzz -j"$JOBS"
+  echo "== fuzzing (short)"
   for src in fuzz/*.cpp; do
     name="$(basename "$src" .cpp)"
-    cmake --build build/fuzz -j"$JOBS" --target "$name"
     corpus="fuzz/corpus_${name#fuzz_}"
     work="$(mktemp -d)"
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/

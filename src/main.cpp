@@ -24,9 +24,15 @@ int main(int argc, char** argv) {
   cli.add_option("--prefs", o.prefsFile, "Seed the store from a JSON object of keys and values");
   cli.add_option("--assets", o.assetDir, "Folder of the game's data (levels, languages)");
   cli.add_option("--size", o.windowSize, "Window or screenshot size as WxH (default 540x960)");
-  cli.add_flag("--dev", o.dev, "Developer keys in round levels: C finishes the level, V skips to the next round");
   cli.add_option("--capture-dir", o.captureDir, "Folder of the developer captures (F1, F3; default: previews in the data folder)");
+  cli.add_option("--trace", o.traceFile, "Write every event of the run to this file, one JSON line each");
+  cli.add_flag("--dev", o.developer, "Turn on the test switch and the developer keys (F1, F2, F3; C and V in round levels)");
+  cli.add_flag("--strict-script", o.strictScript, "Exit with code 3 when a scripted event cannot be played");
   cli.add_flag("--quiet", o.quiet, "Log only warnings and errors");
+  cli.add_option("--server", o.serverUrl, "Save server to report to and fetch settings from, as http://host:port");
+  cli.add_flag("--offline", o.offline, "Act as if there were no network: every request fails at once");
+  cli.add_flag("--net-sync", o.netSync, "Wait each frame for earlier requests to be answered (deterministic headless runs)");
+  cli.add_option("--now", o.now, "Start the wall clock at this UTC time, as YYYY-MM-DD HH:MM:SS");
   CLI11_PARSE(cli, argc, argv);
   if (windowed) o.app.fullscreen = false;
   // Every input is bounded, so this is a last guard: a clear line, never an abort.

@@ -1,32 +1,107 @@
 // Replays every shipped level's stored solution and checks that each level can be won,
-// is not won by doing nothing, is deterministic and forgives a few frames of timing.
+// is not won by doing nothing, is deterministic, plays the same after a retry and forgives a
+// few frames of timing. Levels are shared out over worker processes, one per core.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
 #include <iostream>
+#include <sstream>
+#include <thread>
 
 #include "game/assets.hpp"
 #include "game/sim/checker.hpp"
+#include "game/sim/level_sim.hpp"
+
+namespace {
+
+// One level's lines of the report, and whether it passed.
+std::string Report(const game::ShippedLevel& l, const game::CheckResult& r) {
+  std::ostringstream out;
+  out << game::ModeFolder(l.mode) << ":" << l.level << (r.ok ? " ok" : " FAILED") << " (" << r.seconds << " s)";
+  if (l.mode == game::GameMode::Coin) out << " coins " << r.coins;
+  if (l.mode == game::GameMode::Special) out << " stars " << r.stars;
+  for (auto& p : r.problems) out << "\n  " << p;
+  out << "\n";
+  return out.str();
+}
+
+// Checks levels w, w + n, w + 2n, ... in one main scene; writes "index ok bytes\n" and the
+// report of each to fd.
+void Worker(const std::vector<game::ShippedLevel>& levels, size_t w, size_t n, int margin, int fd) {
+  game::LevelSimulator sim;
+  for (size_t i = w; i < levels.size(); i += n) {
+    std::string text = Report(levels[i], game::CheckLevel(levels[i], margin));
+    bool ok = text.find(" FAILED") == std::string::npos;
+    std::string head = std::to_string(i) + " " + (ok ? "1" : "0") + " " + std::to_string(text.size()) + "\n";
+    std::string all = head + text;
+    for (size_t off = 0; off < all.size();) {
+      ssize_t k = write(fd, all.data() + off, all.size() - off);
+      if (k <= 0) return;
+      off += static_cast<size_t>(k);
+    }
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{"Check every shipped level"};
   std::string assets;
   int margin = 3;
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   cli.add_option("--assets", assets, "Data folder (default: the game's)");
   cli.add_option("--margin", margin, "Frames of timing a player may be off");
+  cli.add_option("--jobs", jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 256));
   CLI11_PARSE(cli, argc, argv);
   spdlog::set_level(spdlog::level::warn);
   if (!assets.empty()) game::SetAssetDir(assets);
-  int bad = 0, n = 0;
-  for (auto& l : game::ShippedLevels()) {
-    ++n;
-    auto r = game::CheckLevel(l, margin);
-    std::cout << game::ModeFolder(l.mode) << ":" << l.level << (r.ok ? " ok" : " FAILED") << " (" << r.seconds << " s)";
-    if (l.mode == game::GameMode::Coin) std::cout << " coins " << r.coins;
-    if (l.mode == game::GameMode::Special) std::cout << " stars " << r.stars;
-    for (auto& p : r.problems) std::cout << "\n  " << p;
-    std::cout << std::endl;
-    bad += r.ok ? 0 : 1;
+  const auto levels = game::ShippedLevels();
+  const size_t n = std::min(levels.size(), static_cast<size_t>(jobs));
+  std::vector<std::string> reports(levels.size());
+  std::vector<int> passed(levels.size(), -1);
+  std::vector<std::pair<pid_t, int>> kids;
+  for (size_t w = 0; w < n; ++w) {
+    int fd[2];
+    if (pipe(fd) != 0) break;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fd[0]);
+      Worker(levels, w, n, margin, fd[1]);
+      close(fd[1]);
+      _exit(0);
+    }
+    close(fd[1]);
+    if (pid < 0) {
+      close(fd[0]);
+      break;
+    }
+    kids.push_back({pid, fd[0]});
   }
-  std::cout << n - bad << " passed, " << bad << " failed" << std::endl;
-  return bad == 0 && n > 0 ? 0 : 1;
+  for (auto& [pid, rfd] : kids) {
+    std::string in;
+    char buf[4096];
+    for (ssize_t k; (k = read(rfd, buf, sizeof buf)) > 0;) in.append(buf, static_cast<size_t>(k));
+    close(rfd);
+    waitpid(pid, nullptr, 0);
+    std::istringstream s(in);
+    size_t index, bytes;
+    int ok;
+    while (s >> index >> ok >> bytes && s.get() == '\n' && index < levels.size()) {
+      std::string text(bytes, '\0');
+      if (!s.read(text.data(), static_cast<std::streamsize>(bytes))) break;
+      reports[index] = std::move(text);
+      passed[index] = ok;
+    }
+  }
+  int bad = 0;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    // A level whose worker died before reporting it failed too.
+    if (passed[i] < 0) reports[i] = game::ModeFolder(levels[i].mode) + ":" + std::to_string(levels[i].level) + " FAILED (not checked)\n";
+    std::cout << reports[i];
+    bad += passed[i] == 1 ? 0 : 1;
+  }
+  std::cout << levels.size() - static_cast<size_t>(bad) << " passed, " << bad << " failed" << std::endl;
+  return bad == 0 && !levels.empty() ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "game/state_dump.hpp"
 
 #include "engine/content/prefab.hpp"
+#include "engine/physics/rigidbody_2d.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/level/mode_maps.hpp"
@@ -50,7 +51,17 @@ eng::Json DumpState(eng::Runtime& rt) {
     }
   }
   j["store"] = store;
-  j["scene"] = eng::DumpScene(rt.scene);
+  // A body's place in the world beside the object's local transform: levels nest bodies
+  // under moved groups, and a check should not have to add the parents up.
+  j["scene"] = eng::DumpScene(rt.scene, [](const eng::GameObject& g, eng::Json& entry) {
+    const auto* body = g.GetComponent<eng::Rigidbody2D>();
+    if (!body || !g.activeInHierarchy()) return;
+    const eng::Vec2 p = body->position(), v = body->velocity();
+    entry["body"] = {{"worldPosition", {p.x, p.y}},
+                     {"worldRotation", body->rotation()},
+                     {"velocity", {v.x, v.y}},
+                     {"angularVelocity", body->angularVelocity()}};
+  });
   return j;
 }
 

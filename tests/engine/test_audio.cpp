@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -291,6 +292,35 @@ TEST(AudioLibraryTest, NamesEveryClipAndSynthesizesOnlyOnDemand) {
   EXPECT_EQ(library.Find("no_such_clip"), nullptr);
   EXPECT_FALSE(library.Has("no_such_clip"));
   EXPECT_EQ(ClipLibrary::ListNames(), expected);
+}
+
+TEST(AudioLibraryTest, DescribedLengthsNeedNoSynthesisAndMatchTheSound) {
+  ClipLibrary library;
+  int described = 0;
+  for (const std::string& name : library.Names()) {
+    const AudioClip* clip = library.Find(name);
+    if (!clip->LengthDescribed()) continue;
+    ++described;
+    const double said = clip->LengthSeconds();
+    EXPECT_FALSE(library.IsSynthesized(name)) << name;
+    EXPECT_DOUBLE_EQ(said, static_cast<double>(clip->FrameCount()) / AudioClip::kSampleRate) << name;
+  }
+  EXPECT_GE(described, 5);  // every theme
+}
+
+TEST(AudioLibraryTest, TheWorkerRendersEveryClipAhead) {
+  ClipLibrary library;
+  library.PrepareInBackground();
+  library.PrepareInBackground();  // once is enough
+  // Asking meanwhile is safe: whoever comes first renders, the other waits.
+  EXPECT_GT(library.Find("theme_game_1")->FrameCount(), 0u);
+  for (int i = 0; i < 6000; ++i) {
+    bool all = true;
+    for (const std::string& name : library.Names()) all = all && library.IsSynthesized(name);
+    if (all) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ADD_FAILURE() << "the worker did not render every clip";
 }
 
 TEST(AudioLibraryTest, SynthesisIsDeterministic) {

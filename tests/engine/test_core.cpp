@@ -71,6 +71,111 @@ TEST_F(CoreTest, LifecycleOrderAcrossFrames) {
   EXPECT_FALSE(h);
 }
 
+// Logs its Update and runs an action in it: changes made by one component in the middle of
+// a pass.
+class Actor : public Component {
+  SF_COMPONENT(Actor)
+ public:
+  std::string id = "a";
+  std::function<void()> act;
+  void Update() override {
+    if (g_log) g_log->push_back(id + ":Update");
+    if (act) act();
+  }
+};
+const ComponentType& Actor::Type() {
+  static ComponentType& t = Describe<Actor>("Actor").Field("id", &Actor::id).type();
+  return t;
+}
+// No per-frame work at all.
+class Quiet : public Component {
+  SF_COMPONENT(Quiet)
+};
+const ComponentType& Quiet::Type() {
+  static ComponentType& t = Describe<Quiet>("Quiet").type();
+  return t;
+}
+
+TEST_F(CoreTest, ChangesDuringAPassActAsInAWalkOfAllInCreationOrder) {
+  // a, b, c, d in creation order; `actor` changes something in its Update.
+  using Objects = std::vector<GameObject*>;
+  struct Case {
+    const char* what;
+    int off;  // switched off before the frame, -1 for none
+    int actor;
+    std::function<void(Objects&, Scene&)> act;
+    V calls;  // that frame
+    V next;   // the frame after
+  };
+  const V all{"a:Update", "b:Update", "c:Update", "d:Update"};
+  const std::vector<Case> cases = {
+      {"a later one switched off is skipped", -1, 0, [](Objects& g, Scene&) { g[2]->SetActive(false); },
+       {"a:Update", "b:Update", "d:Update"}, {"a:Update", "b:Update", "d:Update"}},
+      {"an earlier one switched on waits a frame", 0, 1, [](Objects& g, Scene&) { g[0]->SetActive(true); },
+       {"b:Update", "c:Update", "d:Update"}, all},
+      {"a later one switched on is called", 3, 0, [](Objects& g, Scene&) { g[3]->SetActive(true); }, all, all},
+      {"a later one destroyed at once is skipped", -1, 0, [](Objects& g, Scene& s) { s.DestroyImmediate(g[1]); },
+       {"a:Update", "c:Update", "d:Update"}, {"a:Update", "c:Update", "d:Update"}},
+      {"a later component disabled is skipped", -1, 0,
+       [](Objects& g, Scene&) { g[2]->GetComponent<Actor>()->SetEnabled(false); },
+       {"a:Update", "b:Update", "d:Update"}, {"a:Update", "b:Update", "d:Update"}},
+      {"one made in the pass is first called next frame", -1, 0,
+       [](Objects&, Scene& s) { s.CreateObject("e")->AddComponent<Actor>()->id = "e"; }, all,
+       {"a:Update", "b:Update", "c:Update", "d:Update", "e:Update"}},
+      {"an earlier one moved under a later object keeps its place", -1, 1,
+       [](Objects& g, Scene&) { g[0]->SetParent(g[3]); }, all, all},
+  };
+  for (const Case& k : cases) {
+    Runtime local;
+    Objects g;
+    for (const char* id : {"a", "b", "c", "d"}) {
+      g.push_back(local.scene.CreateObject(id));
+      g.back()->AddComponent<Actor>()->id = id;
+    }
+    local.Frame(0.01f);
+    if (k.off >= 0) g[static_cast<size_t>(k.off)]->SetActive(false);
+    bool once = true;
+    g[static_cast<size_t>(k.actor)]->GetComponent<Actor>()->act = [&] {
+      if (once) k.act(g, local.scene);
+      once = false;
+    };
+    log.clear();
+    local.Frame(0.01f);
+    EXPECT_EQ(Take(), k.calls) << k.what;
+    local.Frame(0.01f);
+    EXPECT_EQ(Take(), k.next) << k.what;
+  }
+}
+
+TEST_F(CoreTest, OnlyLiveComponentsWithWorkStayInThePhaseLists) {
+  auto* screen = scene().CreateObject("Screen");
+  for (int i = 0; i < 50; ++i) scene().CreateObject("Widget", screen)->AddComponent<Quiet>();
+  auto* probe = scene().CreateObject("Probe", screen)->AddComponent<Probe>();
+  probe->id = "probe";
+  rt.Frame(0.02f);
+  // After one pass each phase holds only the component that overrides it.
+  for (int p = 0; p < phase::kCount; ++p) EXPECT_EQ(scene().phaseListSize(p), 1u) << p;
+  screen->SetActive(false);
+  for (int p = 0; p < phase::kCount; ++p) EXPECT_EQ(scene().phaseListSize(p), 0u) << p;
+  EXPECT_FALSE(probe->gameObject()->activeInHierarchy());
+  screen->SetActive(true);
+  EXPECT_TRUE(probe->gameObject()->activeInHierarchy());
+  // Found idle once, never listed again.
+  for (int p = 0; p < phase::kCount; ++p) EXPECT_EQ(scene().phaseListSize(p), 1u) << p;
+  auto* other = scene().CreateObject("Other");
+  probe->gameObject()->SetParent(other);
+  other->SetActive(false);
+  EXPECT_FALSE(probe->isActiveAndEnabled());
+  EXPECT_EQ(scene().phaseListSize(phase::kFrame), 0u);
+  probe->SetEnabled(false);
+  other->SetActive(true);
+  EXPECT_EQ(scene().phaseListSize(phase::kFrame), 0u);
+  probe->SetEnabled(true);
+  EXPECT_EQ(scene().phaseListSize(phase::kFrame), 1u);
+  scene().DestroyImmediate(other);
+  EXPECT_EQ(scene().phaseListSize(phase::kFrame), 0u);
+}
+
 TEST_F(CoreTest, InactiveParentDefersAwakeUntilActive) {
   auto* parent = scene().CreateObject("P");
   parent->SetActive(false);

@@ -505,6 +505,49 @@ TEST_F(UiTest, HiddenPanelsDrawNothing) {
   EXPECT_EQ(UiSystem::Get().drawnLastFrame(), 0);
 }
 
+TEST_F(UiTest, AStillCardIsCopiedAsDrawnAndRedrawnWhenItChanges) {
+  auto* canvas = MakeCanvas("Canvas", 0);
+  auto* card = Widget(canvas, "Card", {13, -7}, {600, 400});
+  auto* img = card->AddComponent<Image>();
+  img->color = Color::Hex(0x3EC98B);
+  img->gradient = Image::Gradient::Vertical;
+  img->gradientColor = Color::Hex(0x1F7A52);
+  img->shadow = img->gloss = true;
+  img->outlineWidth = 6;
+  Canvas cv(270, 480);
+  auto frame = [&] {
+    RenderSystem::Get().RenderFrame(cv);
+    return std::vector<uint32_t>(cv.Pixels(), cv.Pixels() + 270 * 480);
+  };
+  auto largestDifference = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      for (int s = 0; s < 32; s += 8)
+        most = std::max(most, std::abs(static_cast<int>((a[i] >> s) & 0xFF) - static_cast<int>((b[i] >> s) & 0xFF)));
+    return most;
+  };
+  // A hair of transparency draws the card directly, shape by shape.
+  img->color.a = 0.998f;
+  const auto direct = frame();
+  img->color.a = 1;
+  const auto first = frame(), again = frame();
+  EXPECT_EQ(first, again);
+  EXPECT_LE(largestDifference(first, direct), 3);  // rounding of the copy
+  // Whatever shows is part of the picture: a new colour, a new size, half a pixel of move.
+  img->color = Color::Hex(0xE5383B);
+  EXPECT_GT(largestDifference(frame(), first), 100);
+  img->color = Color::Hex(0x3EC98B);
+  EXPECT_EQ(frame(), first);
+  card->GetComponent<RectTransform>()->sizeDelta = {500, 400};
+  EXPECT_GT(largestDifference(frame(), first), 100);
+  card->GetComponent<RectTransform>()->sizeDelta = {600, 400};
+  card->GetComponent<RectTransform>()->anchoredPosition = {14, -7};  // half a pixel at this size
+  img->color.a = 0.998f;
+  const auto movedDirect = frame();
+  img->color.a = 1;
+  EXPECT_LE(largestDifference(frame(), movedDirect), 3);
+}
+
 TEST_F(UiTest, RadialFillShowsOnlyTheSweptPart) {
   auto* canvas = MakeCanvas("Canvas", 0);
   auto* img = Widget(canvas, "Timer", {}, {400, 400})->AddComponent<Image>();

@@ -192,11 +192,12 @@ TEST_F(ArtTest, BallPatternTurnsWithTheObject) {
 
 TEST_F(ArtTest, SurfacePolygonsFillTheirOutlineOnly) {
   const std::vector<Vec2> square = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (auto draw : {&game::art::DrawWoodPolygon, &game::art::DrawStonePolygon}) {
+  using game::art::Surface;
+  for (Surface surface : {Surface::Wood, Surface::Stone, Surface::Metal, Surface::Ice}) {
     Canvas c(240, 240);
     c.Clear(kBackdrop);
     c.SetTransform(Affine2{kPpu, 0, 0, -kPpu, 120, 120});
-    draw(c, square, 9);
+    game::art::DrawGroundPolygon(c, square, surface, 9);
     int inside = 0, outside = 0;
     for (int y = 0; y < 240; ++y)
       for (int x = 0; x < 240; ++x) {

@@ -160,6 +160,9 @@ TEST_F(CommandLineTest, BadFlagsAndFilesAreRefusedAndLeaveTheStoreAsItWas) {
        "unknown event"},
       {"script: a folder", {"--input-script", files.string()}, "not a regular file"},
       {"script: a FIFO", {"--input-script", fifo.string()}, "not a regular file"},
+      {"a server that is not http", {"--server", "ftp://127.0.0.1:1"}, "--server must be"},
+      {"a server with a path", {"--server", "http://127.0.0.1:1/x?y"}, "--server must be"},
+      {"a clock that is not a date", {"--now", "yesterday"}, "--now must be"},
       {"script: 8 MB of long swipes", {"--prefs", good, "--input-script", Write("swipes.txt", swipes).string()},
        "more than 1000000 input events"},
   };

@@ -19,6 +19,7 @@
 #include "game/scenes/main_scene.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/remote/analytics.hpp"
+#include "main_scene_test.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/settings/setting_panel.hpp"
@@ -29,31 +30,17 @@ namespace {
 
 LevelDataPtr Level(GameMode m, int n) { return SharedCatalogue()[static_cast<size_t>(m)]->Get(n); }
 
-struct Flow : ::testing::Test {
-  eng::KeyValueStore store = eng::KeyValueStore::InMemory();
-  std::unique_ptr<eng::Runtime> rt;
-  Controller* c = nullptr;
-  GameController* gc = nullptr;
-
-  void SetUp() override {
-    SetPrefs(&store);
-    MasterControl::Reset();
-    AnalyticsManager::Reset();
-  }
-  void Start() {
-    rt.reset();
-    rt = std::make_unique<eng::Runtime>();
-    SetUpMainScene(*rt);
-    c = Controller::Instance;
-    gc = GameController::Instance;
-    ASSERT_TRUE(c && gc);
-  }
+struct Flow : MainSceneTest {
+  void SetUp() override { ResetServices(); }
+  void Start() { BuildScene(false); }
   void TearDown() override {
     rt.reset();
     SetPrefs(nullptr);
+    SetLevelShippedCheck(nullptr);
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) rt->Frame(eng::Time::kHeadlessFrame);
+  // Every level counts as shipped: for the flow around levels that have no file yet.
+  static void AllShipped() {
+    SetLevelShippedCheck([](GameMode, int) { return true; });
   }
   // A won (or skipped) level, as the level-complete panel leaves it for NextLevel.
   LevelDataPtr After(GameMode m, int n) {
@@ -101,6 +88,7 @@ TEST_F(Flow, WhatFollowsAWonLevel) {
       {"and stays on the last one", -1, 402, GameMode::Coin, 27, GameMode::Normal, 402},
       {"challenge goes on in place", -1, 3, GameMode::Challenge, 3, GameMode::Challenge, 4},
   };
+  AllShipped();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     store.DeleteAll();
@@ -157,6 +145,7 @@ TEST_F(Flow, ComingSoonAfterTheLastLevelOfAMode) {
 }
 
 TEST_F(Flow, ReplayingPicksANewRandomLevelFromThirty) {
+  AllShipped();
   Start();
   // Every normal level plays the first level's file, so each random pick really starts.
   eng::GameObject* holder = LevelGenerator::Instance->mapholder[0].get();

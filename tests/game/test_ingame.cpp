@@ -77,16 +77,22 @@ struct InGame : ::testing::Test {
   void TearDown() override {
     rt.reset();
     SetPrefs(nullptr);
+    SetLevelShippedCheck(nullptr);
+  }
+  // Every level counts as shipped: for the flow around levels that have no file yet.
+  static void AllShipped() {
+    SetLevelShippedCheck([](GameMode, int) { return true; });
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) rt->Frame(eng::Time::kHeadlessFrame);
   }
   void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
-  // What the end of the win sequence does, for a level played with `star` stars.
+  // What a win stores and the end of its sequence shows, for a level played with `star` stars.
   void Win(GameMode m, int n, int star) {
     gc->selectedLevelData = Level(m, n);
     gc->currentLevel = n;
     gc->star = star;
+    gc->StoreWin();
     gc->DisplayWinGame();
   }
   void Play(GameMode m, int n) {
@@ -318,6 +324,7 @@ TEST_F(InGame, SpecialProgressLineAndTheBonusButton) {
     EXPECT_EQ(WinGamePanel::SpecialProgressText(k.level, &fill), k.text);
     EXPECT_NEAR(fill, k.fill, 1e-5);
   }
+  AllShipped();
   Win(GameMode::Normal, 14, 3);
   EXPECT_EQ(TextOf(win->specialProgress), "SPECIAL LEVEL: 93%");
   EXPECT_EQ(win->earnedCoin, 15);
@@ -470,7 +477,7 @@ TEST_F(InGame, RankSuffixesAndTheRankAnswer) {
   EXPECT_EQ(TextOf(win->rankText), "2");
   EXPECT_EQ(TextOf(win->thText), "ND");
   EXPECT_EQ(store.GetString(WinGamePanel::UserPassKey(5, GameMode::Special), ""), "2/50");
-  EXPECT_EQ(WinGamePanel::UserPassKey(5, GameMode::Special), "UserPass6_2");
+  EXPECT_EQ(WinGamePanel::UserPassKey(5, GameMode::Special), "UserPass5_2") << "the level list's key";
   win->UpdateRankText("1234/5000");
   Frames(3);
   EXPECT_NE(TextOf(win->rankText), "1234");  // counting up
@@ -483,6 +490,7 @@ TEST_F(InGame, RankSuffixesAndTheRankAnswer) {
 }
 
 TEST_F(InGame, NextInTheOnlineModesChecksTheConnectionOncePerMinute) {
+  AllShipped();
   Win(GameMode::Challenge, 3, 3);
   EXPECT_EQ(TextOf(win->levelText), "CHALLENGE");
   Connection::online = false;
@@ -602,6 +610,7 @@ TEST_F(InGame, TheThreeStarOfferClosesItselfAfter250PhysicsSteps) {
   gc->selectedLevelData = Level(GameMode::Normal, 5);
   gc->currentLevel = 5;
   gc->star = 1;
+  gc->StoreWin();
   offer->time = 5;
   offer->star = 1;
   offer->Active();
@@ -624,6 +633,8 @@ TEST_F(InGame, TheThreeStarOfferClosesItselfAfter250PhysicsSteps) {
   win->Deactive();
   gc->currentLevel = 6;
   gc->selectedLevelData = Level(GameMode::Normal, 6);
+  gc->star = 1;
+  gc->StoreWin();
   offer->Active();
   Frames(10);
   offer->OnClickWatch();

@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <box2d/box2d.h>
+
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "engine/audio/clip_library.hpp"
 #include "engine/content/prefab.hpp"
 #include "game/assets.hpp"
 #include "engine/physics/physics.hpp"
@@ -15,6 +21,7 @@
 #include "game/flow/controller.hpp"
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/level/mode_maps.hpp"
 #include "game/physics/bowling_ball.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
@@ -22,6 +29,7 @@
 #include "game/progress/prefs.hpp"
 #include "playground.hpp"
 #include "game/scenes/main_scene.hpp"
+#include "game/scenes/scenery.hpp"
 #include "game/sim/checker.hpp"
 #include "game/sim/level_sim.hpp"
 #include "game/state_dump.hpp"
@@ -57,6 +65,7 @@ TEST(LevelCatalogue, LookupsLinksAndNames) {
 class ShippedLevelTest : public ::testing::TestWithParam<ShippedLevel> {};
 
 TEST_P(ShippedLevelTest, IsWinnableNotWonByNothingDeterministicAndForgiving) {
+  LevelSimulator sim;  // as in the checker: each run after the first retries the level
   auto r = CheckLevel(GetParam(), 3);
   std::string all;
   for (auto& p : r.problems) all += p + "; ";
@@ -95,6 +104,27 @@ std::string HungBall(float ax, float ay, float bx, float by) {
   return buf;
 }
 
+// Level files written as normal:1, normal:2... of a scratch data folder, which is the assets
+// folder while this lives.
+struct ScratchLevels {
+  std::filesystem::path dir;
+  std::string keep = AssetDir();
+  ScratchLevels(const std::string& tag, const std::vector<std::string>& levels)
+      : dir(std::filesystem::temp_directory_path() / ("sf-" + tag + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir / "levels" / "normal");
+    for (size_t i = 0; i < levels.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%03zu.json", i + 1);
+      std::ofstream(dir / "levels" / "normal" / name) << levels[i];
+    }
+    SetAssetDir(dir.string());
+  }
+  ~ScratchLevels() {
+    SetAssetDir(keep);
+    std::filesystem::remove_all(dir);
+  }
+};
+
 TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
   struct Case {
     const char* what;
@@ -108,16 +138,9 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
       {"a ball whose rope could reach the pins", HungBall(0.6, 4, 0.1, 1.65), false, "playing"},
       {"a ball that swings into the pins", HungBall(0, 4, -2.85, 2.35), false, "won"},
   };
-  namespace fs = std::filesystem;
-  const std::string keep = AssetDir();
-  fs::path dir = fs::temp_directory_path() / ("sf-stop-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "levels" / "normal");
-  for (size_t i = 0; i < cases.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%03zu.json", i + 1);
-    std::ofstream(dir / "levels" / "normal" / name) << StopLevel(cases[i].dynamic);
-  }
-  SetAssetDir(dir.string());
+  std::vector<std::string> files;
+  for (auto& c : cases) files.push_back(StopLevel(c.dynamic));
+  ScratchLevels scratch("stop", files);
   for (size_t i = 0; i < cases.size(); ++i) {
     SimOptions o;
     o.level = static_cast<int>(i) + 1;
@@ -133,8 +156,137 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
       EXPECT_LT(early.frames, 120u) << cases[i].what;
     }
   }
-  SetAssetDir(keep);
-  fs::remove_all(dir);
+}
+
+TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
+  const std::string ledge = R"({"name":"Ledge","builder":{"type":"Ground","points":[[-4.5,0],[-1.5,0],[-1.5,-0.5],[-4.5,-0.5]]}})";
+  struct Case {
+    const char* what;
+    std::string dynamic;
+    const char* script;
+    const char* outcome;
+  };
+  const std::vector<Case> cases = {
+      {"a ball resting on a ledge away from the pins", R"({"name":"Ball","position":[-3,0.5],"builder":{"type":"Ball","mass":8}},)" + ledge,
+       "", "lost"},
+      // The player may still cut: nothing is decided.
+      {"a ball hanging still on a rope, away from the pins", HungBall(-3, 6, -3, 3), "", "playing"},
+      {"a ball cut down onto a ledge away from the pins", HungBall(-3, 6, -3, 2) + "," + ledge, "30 swipe -4 4.5 -2 4.5 5\n", "lost"},
+  };
+  std::vector<std::string> files;
+  for (auto& c : cases) files.push_back(StopLevel(c.dynamic));
+  ScratchLevels scratch("softlock", files);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SimOptions o;
+    o.level = static_cast<int>(i) + 1;
+    o.maxFrames = 600;
+    o.framesAfterOutcome = 120;  // on to the game-over panel
+    eng::InputScript script;
+    ASSERT_EQ(script.Parse(cases[i].script), "");
+    SimResult r = SimulateLevel(o, &script);
+    EXPECT_EQ(r.outcome, cases[i].outcome) << cases[i].what;
+    if (r.outcome != "lost") continue;
+    // At rest, asleep, then the beat: not at once, and well before a player gives up.
+    EXPECT_GT(r.outcomeTime, 1.0) << cases[i].what;
+    EXPECT_LT(r.outcomeTime, 3.5) << cases[i].what;
+    EXPECT_NEAR(r.panelTime - r.outcomeTime, 1.4, 0.05) << cases[i].what << ": the usual game-over sequence";
+  }
+}
+
+// ---------- ropes ----------
+
+// The heaviest ball of all shipped levels.
+float HeaviestShippedBall() {
+  float heaviest = 0;
+  std::function<void(const eng::Json&)> walk = [&](const eng::Json& j) {
+    if (j.is_object()) {
+      if (j.contains("builder") && j["builder"].value("type", "") == "Ball")
+        heaviest = std::max(heaviest, j["builder"].value("mass", 3.0f));
+      for (auto& [k, v] : j.items()) walk(v);
+    } else if (j.is_array()) {
+      for (auto& v : j) walk(v);
+    }
+  };
+  for (auto& l : ShippedLevels()) walk(eng::Json::parse(std::ifstream(l.file), nullptr, false));
+  return heaviest;
+}
+
+// The largest distance between the two ends of any enabled rope hinge under `root`.
+float LargestRopeGap(eng::GameObject* root) {
+  float gap = 0;
+  for (auto* rope : root->GetComponentsInChildren<Rope>(false))
+    for (auto* h : rope->gameObject()->GetComponentsInChildren<eng::HingeJoint2D>(false))
+      if (b2Joint* j = h->enabled() ? h->joint() : nullptr) gap = std::max(gap, (j->GetAnchorA() - j->GetAnchorB()).Length());
+  return gap;
+}
+
+// A hammock like level 8's: one rope between two fixed ends, a ball dropped onto its middle.
+std::string Hammock(float ballMass) {
+  char buf[768];
+  std::snprintf(buf, sizeof buf, R"({"name":"Ball","position":[0,0.7],"builder":{"type":"Ball","mass":%g}},
+    {"name":"Rope","position":[-1.8,0],"components":[{"type":"Rope"}],
+     "builder":{"type":"Rope","path":[[0,0],[3.6,0]],"segments":12,"bottom":"world"}})", ballMass);
+  return buf;
+}
+
+TEST(Ropes, AHammockHoldsTheHeaviestShippedBallAtEveryFrameRate) {
+  const float mass = HeaviestShippedBall();
+  ASSERT_GE(mass, 8.0f);
+  ScratchLevels scratch("hammock", {StopLevel(Hammock(mass))});
+  const float width = 0.14f;  // the rope builder's segment width
+  for (float hz : {30.0f, 60.0f, 144.0f}) {
+    SimOptions o;
+    o.frameSeconds = 1.0f / hz;
+    o.maxFrames = static_cast<int>(4 * hz);
+    float gap = 0, lowest = 1e9f;
+    o.onFrame = [&](uint64_t) {
+      auto* map = GameController::Instance ? GameController::Instance->levelMap.get() : nullptr;
+      if (!map || !map->content) return;
+      gap = std::max(gap, LargestRopeGap(map->content.get()));
+      if (auto* ball = map->content->GetComponentInChildren<BowlingBall>()) lowest = std::min(lowest, ball->transform()->position().y);
+    };
+    SimResult r = SimulateLevel(o, nullptr);
+    EXPECT_EQ(r.ballsLost, 0) << hz << " Hz";
+    EXPECT_LT(gap, width) << "largest gap between linked segments at " << hz << " Hz, ball of mass " << mass;
+    EXPECT_GT(lowest, -1.2f) << "the ball sinks through the hammock at " << hz << " Hz";
+    std::printf("hammock at %g Hz, ball mass %g: largest gap %.4f, lowest ball centre %.3f\n", hz, mass, gap, lowest);
+  }
+}
+
+TEST(Ropes, TheHammockLevelsPlayTheSameAtThirtySixtyAndOneFortyFourHertz) {
+  for (int level : {8, 12}) {
+    struct Run {
+      std::string outcome;
+      std::map<uint64_t, Vec2> ballAtStep;  // at the physics steps a frame ended on
+    };
+    std::vector<Run> runs;
+    for (float hz : {30.0f, 60.0f, 144.0f}) {
+      SimOptions o;
+      o.level = level;
+      o.frameSeconds = 1.0f / hz;
+      o.maxFrames = static_cast<int>(6 * hz);
+      Run run;
+      o.onFrame = [&](uint64_t) {
+        auto* map = GameController::Instance ? GameController::Instance->levelMap.get() : nullptr;
+        if (auto* b = map && map->content ? map->content->GetComponentInChildren<BowlingBall>() : nullptr)
+          run.ballAtStep[eng::PhysicsWorld::Get().stepCount()] = b->GetComponent<eng::Rigidbody2D>()->position();
+      };
+      run.outcome = SimulateLevel(o, nullptr).outcome;
+      runs.push_back(std::move(run));
+    }
+    for (size_t i = 1; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].outcome, runs[0].outcome) << "level " << level;
+      int compared = 0;
+      for (auto& [step, p] : runs[i].ballAtStep) {
+        auto it = runs[0].ballAtStep.find(step);
+        if (step < 100 || it == runs[0].ballAtStep.end()) continue;
+        ++compared;
+        EXPECT_LT((p - it->second).Length(), 0.01f) << "level " << level << ", step " << step << ": the ball is elsewhere";
+      }
+      EXPECT_GT(compared, 20) << "level " << level;
+    }
+    EXPECT_NE(runs[0].outcome, "won") << "level " << level << " wins itself";
+  }
 }
 
 // ---------- the end sequences ----------
@@ -155,7 +307,126 @@ TEST(LevelPlay, WinOpensThePanelTwoSecondsLaterAndLossAfterOnePointFour) {
       SimResult x = SimulateLevel(o, &lose);
       ASSERT_EQ(x.outcome, "lost") << l.level;
       EXPECT_NEAR(x.panelTime - x.outcomeTime, 1.4, 0.05) << l.level;
-      EXPECT_EQ(x.ballsLost, x.balls);
+      // Every ball gone, or all come to rest where no standing pin can be reached.
+      EXPECT_LT(x.pinsKnocked, x.pinsToKnock) << l.level;
+    }
+  }
+}
+
+// Hints, replays and the solver rely on a level playing the same however it was reached.
+TEST(LevelPlay, RetriedAndSwitchedLevelsPlayFrameForFrameAsInAFreshProcess) {
+  using Digests = std::vector<uint64_t>;
+  auto play = [](const ShippedLevel& l, const eng::InputScript& s, bool fresh) {
+    Digests d;
+    SimOptions o;
+    o.mode = l.mode;
+    o.level = l.level;
+    o.onFrame = [&d](uint64_t) { d.push_back(PlayDigest()); };
+    if (fresh) SimulateFresh(o, &s);
+    else SimulateLevel(o, &s);
+    return d;
+  };
+  auto firstDifference = [](const Digests& a, const Digests& b) -> size_t {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+      if (a[i] != b[i]) return i + 1;
+    return a.size() == b.size() ? 0 : std::min(a.size(), b.size()) + 1;
+  };
+  LevelSimulator sim;
+  for (auto& l : ShippedLevels()) {
+    eng::InputScript win, lose;
+    ASSERT_EQ(win.LoadFile(l.winScript), "");
+    const eng::InputScript& other = lose.LoadFile(l.loseScript).empty() ? lose : win;
+    Digests fromMenus = play(l, other, false);  // the last level played was another one
+    Digests fresh = play(l, other, true);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(firstDifference(fromMenus, fresh), 0u) << "level " << l.level << " started after another level";
+    play(l, win, false);
+    Digests retried = play(l, other, false);
+    EXPECT_EQ(firstDifference(retried, fresh), 0u) << "level " << l.level << " retried after a win";
+  }
+}
+
+// Round and coin levels leave the camera rig, and the screen walls that follow it, far from
+// home; the next level must not start with them there.
+TEST(LevelPlay, ALevelAfterOneThatMovedTheCameraPlaysAsInAFreshProcess) {
+  struct Frame {
+    float wallX, wallY;
+    uint64_t digest;
+    bool operator==(const Frame&) const = default;
+  };
+  auto record = [](std::vector<Frame>& out) {
+    return [&out](uint64_t) {
+      auto* walls = ColliderWithScreenSize::Instance;
+      ASSERT_TRUE(walls && walls->leftCollider);
+      eng::Vec3 p = walls->leftCollider->transform().position();
+      out.push_back({p.x, p.y, PlayDigest()});
+    };
+  };
+  const std::vector<ShippedLevel> levels = ShippedLevels();
+  const ShippedLevel& l = levels[0];
+  eng::InputScript win;
+  ASSERT_EQ(win.LoadFile(l.winScript), "");
+  SimOptions o;
+  o.mode = l.mode;
+  o.level = l.level;
+  o.maxFrames = 90;
+  LevelSimulator sim;
+  std::vector<Frame> fresh, retried, after;
+  o.onFrame = record(fresh);
+  SimulateFresh(o, &win);
+  SimOptions away = o;
+  away.maxFrames = 40;  // past the start's pause, so the walls have followed the rig
+  away.onFrame = [](uint64_t) {
+    if (auto* gc = GameController::Instance; gc && gc->camTransform) gc->camTransform->transform().SetLocalPosition({30, -20, 0});
+  };
+  SimulateLevel(away, nullptr);
+  o.onFrame = record(retried);
+  SimulateLevel(o, &win);
+  EXPECT_TRUE(retried == fresh) << "retried";
+  SimOptions other = away;
+  other.level = levels[1].level;
+  SimulateLevel(other, nullptr);
+  o.onFrame = record(after);
+  SimulateLevel(o, &win);
+  EXPECT_TRUE(after == fresh) << "started after another level";
+}
+
+// The game resumes a special level at the round its last play reached; a script always
+// starts from the first round, as in a fresh process.
+TEST(LevelPlay, ASimulatedSpecialLevelStartsAtItsFirstRoundHoweverTheLastPlayEnded) {
+  SimOptions o;
+  o.mode = GameMode::Special;
+  o.level = 1;
+  o.maxFrames = 30;
+  if (!LevelIsShipped(o.mode, o.level)) GTEST_SKIP() << "no special level ships";
+  LevelSimulator sim;
+  SimResult fresh = SimulateFresh(o, nullptr);
+  for (bool retry : {true, false}) {
+    auto* special = dynamic_cast<SpecialLevelMap*>(GameController::Instance->levelMap.get());
+    ASSERT_TRUE(special);
+    special->round = 2;  // as a play lost in round 3 leaves it
+    SimOptions normal;
+    normal.maxFrames = 5;
+    if (!retry) SimulateLevel(normal, nullptr);
+    SimResult again = SimulateLevel(o, nullptr);
+    EXPECT_EQ(again.round, 0) << retry;
+    EXPECT_EQ(again.digest, fresh.digest) << retry;
+  }
+}
+
+TEST(LevelPlay, AHeadlessWinThroughItsFireworksSynthesizesNoSound) {
+  auto& library = eng::ClipLibrary::Shared();
+  std::set<std::string> before;
+  for (auto& name : library.Names())
+    if (library.IsSynthesized(name)) before.insert(name);
+  eng::InputScript win;
+  ASSERT_EQ(win.LoadFile(ShippedLevels()[0].winScript), "");
+  SimOptions o;
+  o.framesAfterOutcome = 200;  // the panel, the fireworks and the winning cue
+  ASSERT_EQ(SimulateLevel(o, &win).outcome, "won");
+  for (auto& name : library.Names()) {
+    if (!before.count(name)) {
+      EXPECT_FALSE(library.IsSynthesized(name)) << name;
     }
   }
 }
@@ -228,6 +499,33 @@ TEST_F(Playground, PinKnockedByABallOnlyAboveFiftyOfEnergy) {
   }
 }
 
+TEST_F(Playground, AKnockedPinFliesALowArcAndComesToRest) {
+  // A ball rolling in at a walking pace, as when it leaves a ramp; pins as the levels stand them.
+  for (float speed : {6.0f, 10.0f}) {
+    auto* root = Load(R"({"format":1,"root":{"name":"W","children":[
+      {"name":"Floor","builder":{"type":"Ground","points":[[-6,-1],[6,-1],[6,0],[-6,0]]}},
+      {"name":"Pin","position":[0,0.61],"builder":{"type":"Pin"}},
+      {"name":"Pin2","position":[0.5,0.61],"builder":{"type":"Pin"}},
+      {"name":"Ball","position":[-2,0.5],"builder":{"type":"Ball","mass":8}}]}})");
+    Frames(1);
+    root->Find("Ball")->GetComponent<eng::Rigidbody2D>()->SetVelocity({speed, 0});
+    auto* pin = root->Find("Pin")->GetComponent<eng::Rigidbody2D>();
+    float top = 0;
+    for (int f = 0; f < 180; ++f) {
+      Frames(1);
+      top = std::max(top, pin->position().y);
+    }
+    EXPECT_TRUE(root->Find("Pin")->GetComponent<Pin>()->isDead) << speed;
+    EXPECT_LT(top - 0.61f, 4.5f) << "the pin flies over a quarter of the screen at ball speed " << speed;
+    std::printf("ball at %g: the knocked pin rose %.2f\n", speed, top - 0.61f);
+    Frames(300);
+    int awake = 0;
+    for (auto* p : root->GetComponentsInChildren<Pin>()) awake += p->GetComponent<eng::Rigidbody2D>()->body()->IsAwake();
+    EXPECT_EQ(awake, 0) << "the pins still creep five seconds later, ball speed " << speed;
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
 const char* kRopeLevel = R"({"format":1,"root":{"name":"R","children":[
   {"name":"Ball","id":"ball","position":[0,-3.5],"builder":{"type":"Ball"}},
   {"name":"Rope","position":[0,0],"components":[{"type":"Rope","HangLastSegment":true,"belowHook":"#ball"}],
@@ -295,6 +593,40 @@ TEST_F(Playground, SwipesCutOnlyWhenArmedAndOnlyOnce) {
   play("1 swipe -1 -0.8 1 -0.8 6\n", 40);
   EXPECT_EQ(slice->cutsMade(), 1);
   EXPECT_EQ(notified, 1);
+}
+
+TEST_F(Playground, AFlickCutsAlongTheLineFromWhereTheFingerPressed) {
+  // The hanging rope runs down x = 0; each flick presses left of it and has moved past it by
+  // the first frame the game sees.
+  struct Case {
+    const char* what;
+    const char* script;
+  };
+  const std::vector<Case> cases = {
+      {"press and first move in one frame", "1 wdown -1 -1.5\n1 wmove 0.5 -1.5\n3 wup 1.5 -1.5\n"},
+      {"press, move and release in two frames", "1 wdown -1 -1.5\n1 wmove 0.5 -1.5\n2 wup 1.5 -1.5\n"},
+      {"the whole flick in one frame", "1 wdown -1 -1.5\n1 wmove 0.5 -1.5\n1 wup 1.5 -1.5\n"},
+  };
+  for (auto& c : cases) {
+    auto* root = Load(kRopeLevel);
+    auto* slice = SliceController::Instance;
+    ASSERT_NE(slice, nullptr);
+    slice->Active();
+    Frames(2);
+    eng::InputScript s, shifted;
+    ASSERT_EQ(s.Parse(c.script), "");
+    for (auto e : s.events()) {
+      e.frame += eng::Runtime::Get().clock.frame;
+      shifted.Add(e);
+    }
+    shifted.Attach(eng::Input::Get());
+    Frames(10);
+    EXPECT_TRUE(root->Find("Rope")->GetComponent<Rope>()->cut()) << c.what;
+    EXPECT_FALSE(root->Find("Bridge")->GetComponent<Rope>()->cut()) << c.what;
+    eng::Input::Get().beforeFrame = nullptr;
+    rt->scene.DestroyImmediate(root);
+    Frames(1);
+  }
 }
 
 TEST_F(Playground, ABallIsLostOnlyPastThirtyBelowTheCameraRig) {

@@ -26,6 +26,7 @@
 #include "game/ui/ingame/panels.hpp"
 #include "game/ui/ingame/win_game_panel.hpp"
 #include "game/ui/menus/menus.hpp"
+#include "main_scene_test.hpp"
 
 using namespace game;
 using namespace std::chrono_literals;
@@ -43,17 +44,11 @@ struct HeldSource : LevelCounts::Source {
   void Request(int id, GameMode, std::function<void(std::string)> reply) override { reqs->push_back({id, std::move(reply)}); }
 };
 
-struct Menus : ::testing::Test {
-  eng::KeyValueStore store = eng::KeyValueStore::InMemory();
-  std::unique_ptr<eng::Runtime> rt;
-  Controller* c = nullptr;
-  GameController* gc = nullptr;
+struct Menus : MainSceneTest {
   TimePoint now = *ParseDate("2024-05-01 12:00:00");
 
   void SetUp() override {
-    SetPrefs(&store);
-    MasterControl::Reset();
-    AnalyticsManager::Reset();
+    ResetServices();
     LevelCounts::Reset();
     MenuClock::Set([this] { return now; });
   }
@@ -66,17 +61,8 @@ struct Menus : ::testing::Test {
     SetPrefs(nullptr);
   }
   void Start() {
-    rt.reset();
-    rt = std::make_unique<eng::Runtime>();
-    SetUpMainScene(*rt);
-    eng::InstallUiScriptHooks();
-    c = Controller::Instance;
-    gc = GameController::Instance;
-    ASSERT_TRUE(c && gc);
+    BuildScene(true);
     Frames(2);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) rt->Frame(eng::Time::kHeadlessFrame);
   }
   void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
   // A finger on the widget at `path` (from the scene root), lifted, and the press played out.

@@ -241,13 +241,18 @@ TEST_F(ModeLevels, ACoinLevelFollowsItsBallDownInStepsOnlyAfterTheFirstCut) {
   EXPECT_NEAR(Rig().x, 0, 1e-4);
   auto* ball = map->ball.get();
   ASSERT_NE(ball, nullptr);
+  // Spinning in place, the ball can still reach the pin: the level is not given up as stuck.
+  auto place = [&](float y) {
+    ball->transform()->SetPosition({0, y, 0});
+    ball->SetAngularVelocity(720);
+  };
   struct Step {
     float ballY;
     float rigY;  // where the rig rests after it
   };
-  ball->transform()->SetPosition({0, -6, 0});
+  place(-6);
   Frames(60);
-  ball->transform()->SetPosition({0, 0, 0});
+  place(0);
   EXPECT_EQ(Rig().y, 0) << "no follow before the first cut";
   map->OnSlice();
   Frames(20);
@@ -255,7 +260,7 @@ TEST_F(ModeLevels, ACoinLevelFollowsItsBallDownInStepsOnlyAfterTheFirstCut) {
   // The next step starts once the ball is 2 below the resting height.
   for (const Step& s : {Step{-1.9f, 0}, Step{-2.1f, -5}, Step{-6.9f, -5}, Step{-7.1f, -10}, Step{-25, -25}}) {
     ASSERT_EQ(gc().outcome, "playing");
-    ball->transform()->SetPosition({0, s.ballY, 0});
+    place(s.ballY);
     Frames(150);
     EXPECT_NEAR(Rig().y, s.rigY, 1e-3) << "ball at " << s.ballY;
   }

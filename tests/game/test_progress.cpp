@@ -72,7 +72,6 @@ TEST_F(ProgressTest, LevelStateMachineSkipCountStarBestAndRaiseOnlyCurrentLevel)
 }
 
 TEST_F(ProgressTest, ChapterStatesFromThePremiumStart) {
-  p.chapterTotal = 34;
   store.SetInt("Chapter3", 0);  // already unlocked: stays so
   p.InitChapterState(25);
   EXPECT_EQ(p.GetChapterState(1), 0);

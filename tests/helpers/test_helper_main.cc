@@ -9,6 +9,13 @@
 
 namespace {
 
+// "k" + n, appended: g++ 12 warns falsely (-Wrestrict) on the + form here.
+std::string KeyOf(int32_t n) {
+  std::string key = "k";
+  key += std::to_string(n);
+  return key;
+}
+
 // kv-writer <db> <first>: sets k<i> = 7*i + 3 for i = first, first+1, ..., and "last" = i,
 // printing i on its own line once both writes returned. Runs until killed.
 int KvWriter(int argc, char** argv) {
@@ -24,7 +31,7 @@ int KvWriter(int argc, char** argv) {
   const long first = std::strtol(argv[3], nullptr, 10);
   for (long i = first; i < first + 10'000'000; ++i) {
     const int32_t n = static_cast<int32_t>(i);
-    if (!store.SetInt("k" + std::to_string(n), 7 * n + 3) || !store.SetInt("last", n)) {
+    if (!store.SetInt(KeyOf(n), 7 * n + 3) || !store.SetInt("last", n)) {
       std::fprintf(stderr, "kv-writer: write %d failed\n", n);
       return 4;
     }
@@ -50,7 +57,7 @@ int KvTxWriter(int argc, char** argv) {
   for (long i = first; i < first + 10'000'000; ++i) {
     const int32_t n = static_cast<int32_t>(i);
     eng::KeyValueStore::Transaction tx(store);
-    store.SetInt("k" + std::to_string(n), 7 * n + 3);
+    store.SetInt(KeyOf(n), 7 * n + 3);
     store.SetInt("last", n);
     if (!tx.Commit()) {
       std::fprintf(stderr, "kv-tx-writer: transaction %d failed\n", n);

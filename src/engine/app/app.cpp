@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/audio/audio.hpp"
 #include "engine/core/log.hpp"
 #include "engine/time/time.hpp"
 
@@ -36,6 +37,8 @@ int App::Run(const std::function<void()>& atEnd) {
     float dt = platform_->realTime() ? platform_->FrameSeconds() : Time::kHeadlessFrame;
     if (onFrame) onFrame(rt_->clock.frame + 1);
     rt_->Frame(dt);
+    // The audio back end keeps the music's clock; a device does it by itself, the silent one here.
+    Audio::Get().Update(dt);
     ++n;
     if (!opts_.screenshot.empty() && opts_.screenshotFrame >= 0 && n == static_cast<uint64_t>(opts_.screenshotFrame)) {
       if (!platform_->SaveScreenshot(opts_.screenshot)) log::Error("could not write screenshot {}", opts_.screenshot);

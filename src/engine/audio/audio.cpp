@@ -1,8 +1,11 @@
 #include "engine/audio/audio.hpp"
 
+#include <algorithm>
+
 #include "engine/audio/clip_library.hpp"
 #include "engine/audio/silent_backend.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/trace.hpp"
 
 namespace eng {
 
@@ -30,6 +33,7 @@ void Audio::PlayMusic(const AudioClip* clip, bool loop) {
     return;
   }
   backend_->PlayMusic(*clip, loop);
+  Trace::Event("sound", [&] { return Json{{"clip", clip->Name()}, {"channel", "music"}, {"volume", MusicVolume()}}; });
 }
 
 void Audio::PlayMusic(std::string_view libraryName, bool loop) { PlayMusic(ClipLibrary::Get(libraryName), loop); }
@@ -40,6 +44,10 @@ void Audio::PlayEffect(const AudioClip* clip, float volumeScale) {
     return;
   }
   backend_->PlayEffect(*clip, volumeScale);
+  Trace::Event("sound", [&] {
+    const float scale = volumeScale > 0 ? std::min(volumeScale, 1.0f) : 0.0f;
+    return Json{{"clip", clip->Name()}, {"channel", "effects"}, {"volume", EffectsVolume() * scale}};
+  });
 }
 
 void Audio::PlayEffect(std::string_view libraryName, float volumeScale) {

@@ -43,12 +43,13 @@ AudioClip AudioClip::FromStereo(std::string name, std::span<const float> left,
   return AudioClip(std::move(name), 2, std::move(pcm), loopable);
 }
 
-AudioClip AudioClip::Deferred(std::string name, std::function<AudioClip()> render) {
+AudioClip AudioClip::Deferred(std::string name, std::function<AudioClip()> render, double seconds) {
   AudioClip clip;
   clip.name_ = std::move(name);
   clip.state_ = std::make_shared<State>();
   clip.state_->id = nextClipId.fetch_add(1);
   clip.state_->render = std::move(render);
+  clip.state_->knownSeconds = seconds;
   return clip;
 }
 

@@ -24,18 +24,25 @@ class AudioClip {
   static AudioClip FromStereo(std::string name, std::span<const float> left,
                               std::span<const float> right, bool loopable = false);
   // `render` runs once, on whichever thread first needs the sound; the name stays this one.
-  static AudioClip Deferred(std::string name, std::function<AudioClip()> render);
+  // `seconds`, when the description gives it (>= 0), answers LengthSeconds without rendering
+  // and must equal the rendered length.
+  static AudioClip Deferred(std::string name, std::function<AudioClip()> render, double seconds = -1);
 
   const std::string& Name() const { return name_; }
   int SampleRate() const { return kSampleRate; }
   int Channels() const { return Pcm().channels; }
   size_t FrameCount() const { return Pcm().samples.size() / static_cast<size_t>(Pcm().channels); }
-  double LengthSeconds() const { return static_cast<double>(FrameCount()) / kSampleRate; }
+  // Renders a deferred clip only when its description does not give the length.
+  double LengthSeconds() const {
+    if (!IsRendered() && state_->knownSeconds >= 0) return state_->knownSeconds;
+    return static_cast<double>(FrameCount()) / kSampleRate;
+  }
   std::span<const int16_t> Samples() const { return Pcm().samples; }
   int16_t Sample(size_t frame, int channel) const { return Pcm().samples[frame * Pcm().channels + channel]; }
   // Made to repeat without a seam (music themes, the fuse hiss).
   bool Loopable() const { return Pcm().loopable; }
   bool IsRendered() const { return state_->rendered.load(std::memory_order_acquire); }
+  bool LengthDescribed() const { return state_->knownSeconds >= 0; }
   // Unique per clip (copies share it: same data), so back ends can cache conversions.
   uint64_t Id() const { return state_->id; }
 
@@ -50,6 +57,7 @@ class AudioClip {
     std::function<AudioClip()> render;
     std::once_flag once;
     std::atomic<bool> rendered{false};
+    double knownSeconds = -1;
     Data data;
   };
 

@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
@@ -20,6 +21,10 @@ class ClipLibrary {
   bool Has(std::string_view name) const { return clips_.contains(name); }
   bool IsSynthesized(std::string_view name) const;
   std::vector<std::string> Names() const;  // sorted
+  // Renders every clip on a worker thread, effects before the long themes, so that a device
+  // back end never synthesizes on the frame that first plays a sound. Returns at once; later
+  // calls do nothing. A clip asked for before the worker reached it is rendered by the asker.
+  void PrepareInBackground();
 
   // The process-wide library the game uses.
   static ClipLibrary& Shared();
@@ -28,6 +33,7 @@ class ClipLibrary {
 
  private:
   std::map<std::string, AudioClip, std::less<>> clips_;  // never changes after construction
+  std::jthread worker_;
 };
 
 }  // namespace eng

@@ -14,6 +14,7 @@ namespace eng::recipes {
 struct Recipe {
   std::string name;
   std::function<AudioClip()> make;
+  double seconds = -1;  // the rendered length, where the description gives it
 };
 
 // Effects stay under the music's peak so a burst of them never covers the theme.

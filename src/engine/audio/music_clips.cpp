@@ -26,7 +26,9 @@ AudioClip FinishTheme(const std::string& name, const Song& song) {
 }
 
 Recipe Theme(std::string name, std::function<Song()> make) {
-  return {name, [name, make] { return FinishTheme(name, make()); }};
+  // Finishing keeps the sequence's length, which the score alone gives.
+  const double seconds = static_cast<double>(Frames(LengthSeconds(make()))) / AudioClip::kSampleRate;
+  return {name, [name, make] { return FinishTheme(name, make()); }, seconds};
 }
 
 // One voice of a theme: its sound, and per section letter the pattern it plays there

@@ -1,5 +1,7 @@
 #include "engine/audio/sdl_mixer_backend.hpp"
 
+#include "engine/audio/clip_library.hpp"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -44,6 +46,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open() {
   Mix_ReserveChannels(1);
   Mix_GroupChannels(1, kChannels - 1, kEffectsGroup);
   log::Info("audio: {} via SDL2_mixer", SDL_GetCurrentAudioDriver());
+  ClipLibrary::Shared().PrepareInBackground();
   return std::unique_ptr<SdlMixerBackend>(new SdlMixerBackend());
 }
 

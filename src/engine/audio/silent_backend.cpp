@@ -35,13 +35,21 @@ void SilentBackend::SetEffectsVolume(float volume) { effectsVolume_ = Volume(vol
 void SilentBackend::PlayEffect(const AudioClip& clip, float volumeScale) {
   float scale = Volume(volumeScale);
   log_.push_back({clip.Name(), scale, effectsVolume_ * scale});
-  effects_.push_back(clip.LengthSeconds());
+  // No effect sounds this long; older ones are dropped without asking their length.
+  constexpr double kLongestEffect = 60;
+  std::erase_if(effects_, [this](const Sounding& s) { return clock_ - s.startedAt >= kLongestEffect; });
+  effects_.push_back({clip, clock_});
+}
+
+int SilentBackend::PlayingEffects() const {
+  int n = 0;
+  for (const Sounding& s : effects_) n += clock_ - s.startedAt < s.clip.LengthSeconds() ? 1 : 0;
+  return n;
 }
 
 void SilentBackend::Update(double dtSeconds) {
   if (dtSeconds <= 0) return;
-  for (double& left : effects_) left -= dtSeconds;
-  std::erase_if(effects_, [](double left) { return left <= 0; });
+  clock_ += dtSeconds;
   if (!music_ || paused_) return;
   double length = music_->LengthSeconds();
   musicPosition_ += dtSeconds;

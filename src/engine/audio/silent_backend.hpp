@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.hpp"
+#include "engine/audio/audio_clip.hpp"
 
 namespace eng {
 
@@ -29,7 +30,8 @@ class SilentBackend final : public AudioBackend {
 
   void PlayEffect(const AudioClip& clip, float volumeScale) override;
   void StopAllEffects() override { effects_.clear(); }
-  int PlayingEffects() const override { return static_cast<int>(effects_.size()); }
+  // Asks the effects' lengths only here, so a run that never asks synthesizes nothing.
+  int PlayingEffects() const override;
   void SetEffectsVolume(float volume) override;
   float EffectsVolume() const override { return effectsVolume_; }
 
@@ -46,7 +48,12 @@ class SilentBackend final : public AudioBackend {
   bool loop_ = false, paused_ = false;
   double musicPosition_ = 0;
   float musicVolume_ = 1, effectsVolume_ = 1;
-  std::vector<double> effects_;  // time left of each sounding effect
+  struct Sounding {
+    AudioClip clip;  // a copy shares the sound, and outlives the caller's
+    double startedAt;
+  };
+  double clock_ = 0;              // seconds of Update since the back end began
+  std::vector<Sounding> effects_;  // started within kLongestEffect
   std::vector<PlayedEffect> log_;
 };
 

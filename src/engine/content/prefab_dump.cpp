@@ -75,6 +75,7 @@ bool Reserved(const std::string& k) { return k == "type" || k == "id" || k == "e
 
 struct Dumper {
   const TreeIndex& ix;
+  DumpExtra extra = {};
   TreeNamer namer{ix};
   std::vector<Json> fields;  // per component, in tree order
   size_t next = 0;
@@ -106,6 +107,7 @@ struct Dumper {
     if (e.x != 0 || e.y != 0) o["rotation"] = Floats({e.x, e.y, e.z});
     else if (e.z != 0) o["rotation"] = ShortFloat(e.z);
     if (s.x != 1 || s.y != 1 || s.z != 1) o["scale"] = s.z == 1 ? Floats({s.x, s.y}) : Floats({s.x, s.y, s.z});
+    if (extra) extra(g, o);
     if (!g.components().empty()) {
       Json list = Json::array();
       for (auto& c : g.components()) {
@@ -142,11 +144,11 @@ Json DumpTree(const GameObject& root) {
   return Json{{"format", 1}, {"root", d.Object(root)}};
 }
 
-Json DumpScene(const Scene& scene) {
+Json DumpScene(const Scene& scene, const DumpExtra& extra) {
   TreeIndex ix;
   auto roots = scene.roots();
   for (auto* r : roots) ix.Add(*r);
-  Dumper d{ix};
+  Dumper d{ix, extra};
   for (auto* r : roots) d.DumpFields(*r);
   Json list = Json::array(), persistent = Json::array();
   for (size_t i = 0; i < roots.size(); ++i) {

@@ -11,6 +11,7 @@
 //   "component": "<Type>" for a component); the loader rejects it.
 // - Floats are written with the fewest digits that read back to the same float, so a
 //   dump loaded and dumped again is byte-identical.
+#include <functional>
 #include <string>
 
 #include "engine/core/registry.hpp"
@@ -20,8 +21,10 @@ namespace eng {
 
 // {"format": 1, "root": {...}}: loadable with LoadPrefab.
 Json DumpTree(const GameObject& root);
+// What a caller adds to an object's entry beside its own keys (state dumps: where a body is).
+using DumpExtra = std::function<void(const GameObject&, Json& entry)>;
 // {"format": 1, "name": ..., "roots": [...], "persistent": [root indices]}; ids span roots.
-Json DumpScene(const Scene& scene);
+Json DumpScene(const Scene& scene, const DumpExtra& extra = {});
 // Deterministic text of a dump (sorted keys, two-space indent).
 std::string DumpText(const Json& dump);
 // "Root/A/B" of an object in its scene.

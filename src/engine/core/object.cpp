@@ -123,7 +123,7 @@ void Transform::SetWorldPoseFromPhysics(Vec2 pos, float rotDeg) {
 namespace {
 void NotifyTree(GameObject* go) {
   for (auto& c : go->components())
-    if (auto* l = dynamic_cast<TransformListener*>(c.get())) l->OnTransformMoved();
+    if (auto* l = c->transformListener()) l->OnTransformMoved();
   for (auto& ch : go->children()) NotifyTree(ch.get());
 }
 }  // namespace
@@ -147,11 +147,24 @@ Transform* Transform::Find(std::string_view path) const {
 
 // ---------------- Component ----------------
 
-Component::~Component() = default;
+Component::~Component() {
+  // Torn down without the scene (a tree freed by its owner): leave no entry behind.
+  if (registered_ && owner_ && owner_->scene()) owner_->scene()->Unregister(this);
+}
 Transform* Component::transform() const { return owner_ ? &owner_->transform() : nullptr; }
 const std::string& Component::name() const { return owner_->name(); }
 const std::string& Component::tag() const { return owner_->tag(); }
 bool Component::CompareTag(std::string_view t) const { return owner_ && owner_->CompareTag(t); }
+
+void Component::Update() {
+  if (owner_ && owner_->scene()) owner_->scene()->DropPhase(this, phase::kFrame);
+}
+void Component::FixedUpdate() {
+  if (owner_ && owner_->scene()) owner_->scene()->DropPhase(this, phase::kFixed);
+}
+void Component::LateUpdate() {
+  if (owner_ && owner_->scene()) owner_->scene()->DropPhase(this, phase::kLate);
+}
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_ && owner_->activeInHierarchy() && awoken_;
@@ -160,7 +173,9 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool e) {
   if (e == enabled_) return;
   enabled_ = e;
-  if (!owner_ || !owner_->scene() || owner_->scene()->building()) return;
+  if (!owner_ || !owner_->scene()) return;
+  owner_->scene()->UpdateLive(this);
+  if (owner_->scene()->building()) return;
   if (!owner_->activeInHierarchy() || !awoken_) return;
   if (e && !enabledCalled_) {
     enabledCalled_ = true;
@@ -204,10 +219,13 @@ void GameObject::SetLayer(int l) {
   for (auto& c : components_) c->OnLayerChanged();
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->parent_)
-    if (!g->activeSelf_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  if (scene_)
+    for (auto& c : components_) scene_->UpdateLive(c.get());
+  for (auto& ch : children_) ch->RefreshActiveInHierarchy();
 }
 
 GameObject* GameObject::GetChild(int i) const {
@@ -275,6 +293,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
+  RefreshActiveInHierarchy();
   bool now = activeInHierarchy();
   if (was != now) PropagateActivation(now);
 }
@@ -328,6 +347,7 @@ void GameObject::ComponentsBecameInactive() {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  raw->transformListener_ = dynamic_cast<TransformListener*>(raw);
   components_.push_back(std::move(c));
   if (scene_) scene_->Register(raw);
   if (scene_ && !scene_->building() && activeInHierarchy()) {

@@ -88,6 +88,11 @@ struct TransformListener {
   virtual void OnTransformMoved() = 0;
 };
 
+// The operations a scene calls from its per-phase lists, by index.
+namespace phase {
+constexpr int kFixed = 0, kFrame = 1, kLate = 2, kCount = 3;
+}
+
 class Component : public Object {
  public:
   ~Component() override;
@@ -102,9 +107,11 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // The base versions tell the scene that this component has no work in the phase, so it
+  // is not called again there; an override must not call them.
+  virtual void Update();
+  virtual void FixedUpdate();
+  virtual void LateUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   // Contacts and triggers (delivered after each physics step).
@@ -125,6 +132,10 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
   // Awake has run (the component has been live at least once).
   bool awoken() const { return awoken_; }
+  // This component as a listener to its transform's moves, or null; found once, when attached.
+  TransformListener* transformListener() const { return transformListener_; }
+  // Order of creation in the scene, unique; later components have larger numbers.
+  uint64_t creationIndex() const { return creationIndex_; }
 
   // Routines started here stop when the object is deactivated or destroyed.
   RoutineHandle StartCoroutine(Routine r);
@@ -151,7 +162,10 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool started_ = false;
   bool startQueued_ = false;
-  size_t slot_ = 0;  // index in the scene's component list, kept up to date by the scene
+  bool registered_ = false;  // counted by the scene and allowed in its phase lists
+  uint8_t listed_ = 0;       // bit per phase: in that phase's list
+  uint8_t idle_ = 0;         // bit per phase: the base (empty) operation ran
+  TransformListener* transformListener_ = nullptr;  // this, when it listens; found once
   uint64_t creationIndex_ = 0;
 };
 
@@ -172,7 +186,8 @@ class GameObject : public Object {
   const Transform& transform() const { return transform_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date on every change of an active flag or a parent, never walked.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
   GameObject* parent() const { return parent_; }
@@ -249,12 +264,14 @@ class GameObject : public Object {
   void PropagateActivation(bool nowActive);
   void ComponentsBecameActive();
   void ComponentsBecameInactive();
+  // Recomputes the cached flag from the parent and, where it changed, below.
+  void RefreshActiveInHierarchy();
 
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
-  bool lastActiveInHierarchy_ = false;
+  bool activeInHierarchy_ = true;
   Transform transform_;
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;

@@ -9,6 +9,7 @@ class Random {
  public:
   explicit Random(uint64_t seed = 1) { Seed(seed); }
   void Seed(uint64_t seed) {
+    seed_ = seed;
     state_ = 0;
     inc_ = (seed << 1u) | 1u;
     Next();
@@ -33,11 +34,13 @@ class Random {
     return lo + static_cast<int>(Next() % span);
   }
   uint64_t State() const { return state_; }
+  // Back to the start of the sequence of the last seed: each level start draws as the first did.
+  void Restart() { Seed(seed_); }
 
   static Random& Global();
 
  private:
-  uint64_t state_ = 0, inc_ = 1;
+  uint64_t seed_ = 1, state_ = 0, inc_ = 1;
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/core/trace.hpp"
 
 namespace eng {
 
@@ -99,12 +100,19 @@ float Time::unscaledDeltaTime() { return Runtime::Get().clock.unscaledDeltaTime;
 double Time::time() { return Runtime::Get().clock.gameTime; }
 double Time::unscaledTime() { return Runtime::Get().clock.realTime; }
 float Time::timeScale() { return Runtime::Get().clock.timeScale; }
-void Time::SetTimeScale(float s) { Runtime::Get().clock.timeScale = s < 0 ? 0 : s; }
+void Time::SetTimeScale(float s) {
+  float& scale = Runtime::Get().clock.timeScale;
+  const float to = s < 0 ? 0 : s;
+  if (to != scale) Trace::Event("time_scale", [&] { return Json{{"from", scale}, {"to", to}}; });
+  scale = to;
+}
 uint64_t Time::frameCount() { return Runtime::Get().clock.frame; }
 bool Time::inPhysicsStep() { return Runtime::Get().clock.inPhysicsStep; }
 float Time::physicsAlpha() {
   return static_cast<float>(std::clamp(Runtime::Get().clock.accumulator / kFixedStep, 0.0, 1.0));
 }
+
+void Time::RestartFixedSteps() { Runtime::Get().clock.accumulator = 0; }
 
 Random& Random::Global() { return Runtime::Get().random; }
 

@@ -23,23 +23,80 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
 void Scene::Register(GameObject* go) {
   go->scene_ = this;
   go->creationIndex_ = nextCreation_++;
-  go->lastActiveInHierarchy_ = false;
 }
 
 void Scene::Register(Component* c) {
   c->creationIndex_ = nextCreation_++;
-  c->slot_ = components_.size();
-  components_.push_back(c);
+  c->registered_ = true;
+  ++componentCount_;
 }
 
 void Scene::Unregister(Component* c) {
-  if (c->slot_ < components_.size() && components_[c->slot_] == c) {
-    components_[c->slot_] = nullptr;
-    ++nullCount_;
+  if (!c->registered_) return;
+  c->registered_ = false;
+  --componentCount_;
+  UpdateLive(c);
+}
+
+void Scene::UpdateLive(Component* c) {
+  const bool live = c->registered_ && c->started_ && c->enabled_ && c->awoken_ && c->owner_ &&
+                    c->owner_->activeInHierarchy_;
+  for (int p = 0; p < phase::kCount; ++p) {
+    const uint8_t bit = static_cast<uint8_t>(1u << p);
+    const bool want = live && !(c->idle_ & bit);
+    if (want == static_cast<bool>(c->listed_ & bit)) continue;
+    if (want) Insert(phases_[static_cast<size_t>(p)], c);
+    else Remove(phases_[static_cast<size_t>(p)], c);
+    c->listed_ ^= bit;
+  }
+}
+
+void Scene::DropPhase(Component* c, int p) {
+  c->idle_ |= static_cast<uint8_t>(1u << p);
+  UpdateLive(c);
+}
+
+namespace {
+bool Earlier(const auto& e, uint64_t order) { return e.order < order; }
+}  // namespace
+
+void Scene::Insert(PhaseList& l, Component* c) {
+  // Mostly an append: new components are the newest.
+  auto it = l.entries.empty() || l.entries.back().order < c->creationIndex_
+                ? l.entries.end()
+                : std::lower_bound(l.entries.begin(), l.entries.end(), c->creationIndex_, Earlier<PhaseEntry>);
+  size_t at = static_cast<size_t>(it - l.entries.begin());
+  if (it != l.entries.end() && it->order == c->creationIndex_) {
+    // Its own hole from earlier in this pass.
+    it->component = c;
+    --l.holes;
     return;
   }
-  for (auto it = components_.rbegin(); it != components_.rend(); ++it)
-    if (*it == c) { *it = nullptr; ++nullCount_; break; }
+  l.entries.insert(it, {c->creationIndex_, c});
+  // Entries before the one being called keep the pass where it was.
+  if (l.cursor != PhaseList::kNotRunning && at <= l.cursor) ++l.cursor;
+}
+
+void Scene::Remove(PhaseList& l, Component* c) {
+  auto it = std::lower_bound(l.entries.begin(), l.entries.end(), c->creationIndex_, Earlier<PhaseEntry>);
+  if (it == l.entries.end() || it->component != c) return;
+  if (l.cursor == PhaseList::kNotRunning) {
+    l.entries.erase(it);
+    return;
+  }
+  it->component = nullptr;
+  ++l.holes;
+}
+
+void Scene::Sweep(PhaseList& l) {
+  if (l.holes == 0) return;
+  std::erase_if(l.entries, [](const PhaseEntry& e) { return e.component == nullptr; });
+  l.holes = 0;
+}
+
+size_t Scene::phaseListSize(int p) const {
+  const PhaseList& l = phases_[static_cast<size_t>(p)];
+  return l.entries.size() - l.holes;
 }
 
 void Scene::QueueStart(Component* c) {
@@ -62,6 +119,7 @@ std::unique_ptr<GameObject> Scene::Detach(GameObject* go) {
 
 void Scene::Adopt(std::unique_ptr<GameObject> go, GameObject* parent, int index) {
   go->parent_ = parent;
+  go->RefreshActiveInHierarchy();
   auto& list = parent ? parent->children_ : roots_;
   if (index < 0 || index > static_cast<int>(list.size())) list.push_back(std::move(go));
   else list.insert(list.begin() + index, std::move(go));
@@ -203,11 +261,6 @@ void Scene::FlushDestroyed() {
     for (auto& h : objs)
       if (auto* g = h.get()) DestroyNow(g);
   }
-  if (nullCount_ > 64 && nullCount_ * 4 > components_.size()) {
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
-    nullCount_ = 0;
-  }
 }
 
 std::vector<GameObject*> Scene::roots() const {
@@ -262,8 +315,8 @@ void Scene::UnloadNonPersistent() {
 void Scene::Clear() {
   while (!roots_.empty()) DestroyNow(roots_.back().get());
   persistent_.clear();
-  components_.clear();
-  nullCount_ = 0;
+  for (PhaseList& l : phases_) l.entries.clear(), l.holes = 0;
+  componentCount_ = 0;
   startQueue_.clear();
   destroyQueue_.clear();
   destroyComponentQueue_.clear();
@@ -281,6 +334,7 @@ void Scene::RunPendingStarts() {
     }
     c->started_ = true;
     c->startQueued_ = false;
+    UpdateLive(c);
     c->Start();
   }
   std::vector<Handle<Component>> keep;
@@ -291,30 +345,21 @@ void Scene::RunPendingStarts() {
   startQueue_ = std::move(keep);
 }
 
-void Scene::RunFixedUpdate() {
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+void Scene::RunPhase(int p, void (Component::*op)()) {
+  PhaseList& l = phases_[static_cast<size_t>(p)];
+  // Components made during the pass wait for the next one, as they would in a walk of all.
+  const uint64_t bound = nextCreation_;
+  for (l.cursor = 0; l.cursor < l.entries.size(); ++l.cursor) {
+    const PhaseEntry e = l.entries[l.cursor];
+    if (e.order >= bound) break;
+    if (e.component) (e.component->*op)();
   }
+  l.cursor = PhaseList::kNotRunning;
+  Sweep(l);
 }
 
-void Scene::RunUpdate() {
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
-  }
-}
-
-void Scene::RunLateUpdate() {
-  size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-  }
-}
-
-size_t Scene::componentCount() const { return components_.size() - nullCount_; }
+void Scene::RunFixedUpdate() { RunPhase(phase::kFixed, &Component::FixedUpdate); }
+void Scene::RunUpdate() { RunPhase(phase::kFrame, &Component::Update); }
+void Scene::RunLateUpdate() { RunPhase(phase::kLate, &Component::LateUpdate); }
 
 }  // namespace eng

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,7 +69,10 @@ class Scene {
   void RunLateUpdate();
   void FlushDestroyed();
 
-  size_t componentCount() const;
+  size_t componentCount() const { return componentCount_; }
+  // Components in a phase's list right now: live (started, enabled, active in the
+  // hierarchy) and not yet found to have no work in that phase.
+  size_t phaseListSize(int phase) const;
   std::string name;
 
  private:
@@ -77,6 +81,12 @@ class Scene {
   void Register(GameObject* go);
   void Register(Component* c);
   void Unregister(Component* c);
+  // Puts a component in or takes it out of the phase lists after any change of what makes
+  // it live; cheap when nothing changed.
+  void UpdateLive(Component* c);
+  // The base class's empty phase operation ran: the component has no work in that phase.
+  void DropPhase(Component* c, int phase);
+  void RunPhase(int phase, void (Component::*op)());
   void QueueStart(Component* c);
   std::unique_ptr<GameObject> Detach(GameObject* go);
   void Adopt(std::unique_ptr<GameObject> go, GameObject* parent, int index = -1);
@@ -85,8 +95,24 @@ class Scene {
 
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<GameObject*> persistent_;
-  std::vector<Component*> components_;  // creation order; null where destroyed
-  size_t nullCount_ = 0;
+  // Per phase (fixed, frame, late) the live components that may have work in it, in
+  // creation order, which is the order they are called in. Removal leaves a hole (null) so
+  // that a pass in progress keeps its place; holes are swept when no pass runs.
+  struct PhaseEntry {
+    uint64_t order;
+    Component* component;
+  };
+  struct PhaseList {
+    std::vector<PhaseEntry> entries;
+    size_t holes = 0;
+    size_t cursor = kNotRunning;  // index of the entry being called during a pass
+    static constexpr size_t kNotRunning = static_cast<size_t>(-1);
+  };
+  void Insert(PhaseList& l, Component* c);
+  void Remove(PhaseList& l, Component* c);
+  static void Sweep(PhaseList& l);
+  std::array<PhaseList, 3> phases_;
+  size_t componentCount_ = 0;
   std::vector<Handle<Component>> startQueue_;
   std::vector<Handle<GameObject>> destroyQueue_;
   std::vector<Handle<Component>> destroyComponentQueue_;

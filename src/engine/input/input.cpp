@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/read_file.hpp"
+#include "engine/core/trace.hpp"
 
 namespace eng {
 
@@ -38,6 +39,7 @@ bool Input::GetMouseButtonDown(int b) { return b == 0 && Get().down_; }
 bool Input::GetMouseButton(int b) { return b == 0 && Get().held_; }
 bool Input::GetMouseButtonUp(int b) { return b == 0 && Get().up_; }
 Vec2 Input::mousePosition() { return Get().pos_; }
+Vec2 Input::pressPosition() { return Get().press_; }
 bool Input::GetKeyDown(Key k) { return Get().keyDown_[Idx(k)]; }
 bool Input::GetKey(Key k) { return Get().keyHeld_[Idx(k)]; }
 bool Input::GetKeyUp(Key k) { return Get().keyUp_[Idx(k)]; }
@@ -67,7 +69,7 @@ void Input::FrameBegin() {
   for (auto& e : queue_) {
     if (e.type == 0) {
       pos_ = e.pos;
-      if (e.pa == PointerAction::Down && !held_) { held_ = true; down_ = true; }
+      if (e.pa == PointerAction::Down && !held_) { held_ = true; down_ = true; press_ = e.pos; }
       else if (e.pa == PointerAction::Up && held_) { held_ = false; up_ = true; }
     } else {
       size_t i = Idx(e.key);
@@ -252,15 +254,20 @@ void InputScript::Feed(Input& in, uint64_t frame) {
       case 7: in.QueuePointer(Input::PointerAction::Up, toScreen(t.p)); break;
       case 8: {
         std::optional<Vec2> p = locateWidget ? locateWidget(t.path) : std::nullopt;
+        tapMissed_ = !p;
         if (!p) {
-          log::Warn("input script: no widget at '{}'", t.path);
+          ++errors_;
+          log::Error("input script: frame {}: tap on '{}' found no active widget there", frame, t.path);
+          Trace::Event("script_error", [&] { return Json{{"verb", "tap"}, {"path", t.path}}; });
           break;
         }
         lastTap_ = *p;
         in.QueuePointer(Input::PointerAction::Down, *p);
         break;
       }
-      case 9: in.QueuePointer(Input::PointerAction::Up, lastTap_); break;
+      case 9:
+        if (!tapMissed_) in.QueuePointer(Input::PointerAction::Up, lastTap_);
+        break;
     }
   }
 }

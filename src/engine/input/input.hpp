@@ -33,6 +33,9 @@ class Input : public Subsystem {
   static bool GetMouseButton(int button = 0);
   static bool GetMouseButtonUp(int button = 0);
   static Vec2 mousePosition();
+  // Where the latest press began; a press and moves queued for the same frame leave
+  // mousePosition() at the last move, this at the press.
+  static Vec2 pressPosition();
   static bool GetKeyDown(Key k);
   static bool GetKey(Key k);
   static bool GetKeyUp(Key k);
@@ -59,6 +62,7 @@ class Input : public Subsystem {
   std::vector<Ev> queue_;
   bool held_ = false, down_ = false, up_ = false;
   Vec2 pos_{};
+  Vec2 press_{};
   std::array<bool, static_cast<size_t>(Key::Count)> keyHeld_{}, keyDown_{}, keyUp_{};
 };
 
@@ -104,6 +108,9 @@ class InputScript {
 
   // Installs itself on the Input subsystem; events are fed frame by frame.
   void Attach(Input& input);
+  // Events that could not be played as written (a tap on a missing or inactive widget),
+  // each logged as an error naming its path.
+  int errors() const { return errors_; }
 
  private:
   void Feed(Input& in, uint64_t frame);
@@ -119,6 +126,8 @@ class InputScript {
   std::vector<Timed> timed_;
   size_t next_ = 0;
   Vec2 lastTap_{};
+  bool tapMissed_ = false;
+  int errors_ = 0;
 };
 
 }  // namespace eng

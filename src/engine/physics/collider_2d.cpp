@@ -168,6 +168,10 @@ void Collider2D::OnWorldGone() {
   ownBody_ = false;
 }
 
+void Collider2D::Reseat() {
+  if (wanted_) Attach();
+}
+
 void Collider2D::OnLayerChanged() {
   b2Filter f = PhysicsWorld::FilterFor(gameObject()->layer());
   for (b2Fixture* fx : fixtures_) fx->SetFilterData(f);

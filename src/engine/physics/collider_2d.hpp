@@ -77,6 +77,7 @@ class Collider2D : public Component, public TransformListener, public PhysicsMem
   // The body under the fixtures was destroyed with them.
   void BodyGone();
   void OnWorldGone() override;
+  void Reseat() override;
 
   std::vector<b2Fixture*> fixtures_;
   b2Body* body_ = nullptr;

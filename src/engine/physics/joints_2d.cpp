@@ -70,6 +70,8 @@ void Joint2D::OnWorldGone() {
   queued_ = false;
 }
 
+void Joint2D::Reseat() { world_->QueueJoint(this); }
+
 Joint2D::Made Joint2D::TryCreate() {
   if (joint_) return Made::Yes;
   if (!world_ || !isActiveAndEnabled()) return Made::Never;

@@ -64,6 +64,7 @@ class Joint2D : public Component, public PhysicsMember {
   void Release();
   void JointGone();  // Box2D destroyed it with one of its bodies
   void OnWorldGone() override;
+  void Reseat() override;
   b2Joint* joint_ = nullptr;
   bool queued_ = false;
   size_t pendingIndex_ = 0;  // its slot in the world's pending list while queued_

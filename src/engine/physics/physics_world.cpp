@@ -58,15 +58,74 @@ struct PhysicsWorld::Listener : b2ContactListener, b2DestructionListener, b2Cont
 
 // ---------------- world ----------------
 
-PhysicsWorld::PhysicsWorld()
-    : world_(std::make_unique<b2World>(b2Vec2(0.0f, -9.81f))), listener_(std::make_unique<Listener>(*this)) {
+PhysicsWorld::PhysicsWorld() : listener_(std::make_unique<Listener>(*this)) {
   matrix_.fill(0xFFFFFFFFu);
+  MakeWorld();
+}
+
+void PhysicsWorld::MakeWorld() {
+  b2Vec2 g = world_ ? world_->GetGravity() : b2Vec2(0.0f, -9.81f);
+  world_ = std::make_unique<b2World>(g);
   world_->SetContactListener(listener_.get());
   world_->SetDestructionListener(listener_.get());
   world_->SetContactFilter(listener_.get());
   b2BodyDef def;
   def.type = b2_staticBody;
   ground_ = world_->CreateBody(&def);
+}
+
+void PhysicsWorld::Restart() {
+  if (world_->IsLocked()) {
+    log::Error("the physics world cannot restart during a step");
+    return;
+  }
+  std::vector<Component*> live;
+  for (PhysicsMember* m : members_)
+    if (auto* c = dynamic_cast<Component*>(m); c && c->isActiveAndEnabled()) live.push_back(c);
+  for (Reseat& r : reseat_)
+    if (Component* c = r.member.get(); c && c->isActiveAndEnabled()) live.push_back(c);
+  std::sort(live.begin(), live.end(), [](Component* a, Component* b) { return a->creationIndex() < b->creationIndex(); });
+  live.erase(std::unique(live.begin(), live.end()), live.end());
+  std::vector<Reseat> next;
+  for (Component* c : live) {
+    Reseat r{Handle<Component>(c)};
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(c); rb && rb->body_) {
+      r = {Handle<Component>(c), true, rb->velocity(), rb->angularVelocity(), rb->IsAwake()};
+    } else {
+      // Not seated since the last restart: it keeps what that one recorded.
+      for (Reseat& old : reseat_)
+        if (old.member.get() == c) r = old;
+    }
+    next.push_back(r);
+  }
+  for (PhysicsMember* m : members_) m->OnWorldGone();
+  bodies_.clear();
+  pendingJoints_.clear();
+  reattach_.clear();
+  kinematicMoves_.clear();
+  contacts_.Clear();
+  world_->SetContactListener(nullptr);
+  world_->SetDestructionListener(nullptr);
+  world_->SetContactFilter(nullptr);
+  MakeWorld();
+  reseat_ = std::move(next);
+}
+
+void PhysicsWorld::ReseatLive() {
+  auto list = std::move(reseat_);
+  reseat_.clear();
+  for (Reseat& r : list) {
+    Component* c = r.member.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    if (auto* m = dynamic_cast<PhysicsMember*>(c); m && m->world_ == this) m->Reseat();
+  }
+  for (Reseat& r : list) {
+    auto* rb = dynamic_cast<Rigidbody2D*>(r.member.get());
+    if (!r.moving || !rb || !rb->body_) continue;
+    rb->body_->SetLinearVelocity({r.velocity.x, r.velocity.y});
+    rb->body_->SetAngularVelocity(r.spin * kDeg2Rad);
+    rb->body_->SetAwake(r.awake);
+  }
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -194,6 +253,7 @@ void PhysicsWorld::ReattachColliders() {
 
 void PhysicsWorld::FlushPending() {
   if (world_->IsLocked()) return;
+  if (!reseat_.empty()) ReseatLive();
   ReattachColliders();
   // Joints that still wait for a body stay queued, in order.
   if (!pendingJoints_.empty() && !compacting_) CompactPending(true);

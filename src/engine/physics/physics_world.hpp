@@ -28,6 +28,8 @@ class PhysicsMember {
   void JoinWorld();
   void LeaveWorld();
   virtual void OnWorldGone() = 0;
+  // After a restart of the world, for members that were live: build the Box2D side again.
+  virtual void Reseat() {}
 
  private:
   friend class PhysicsWorld;
@@ -70,6 +72,13 @@ class PhysicsWorld : public Subsystem {
   void PhysicsStep(float dt) override;
   void AfterPhysicsStep() override;
 
+  // A new Box2D world in place of the old one. What is live now is seated again, in creation
+  // order and moving as it was, at the next FlushPending: after whatever the caller builds
+  // next (a level), as in a fresh process where the level came first. Box2D's internal order
+  // (proxies, contacts) then depends only on what is in play, not on what was before, so a
+  // level started this way plays the same each time. Not during a step.
+  void Restart();
+
   // Creates joints that wait for their bodies and re-seats colliders whose body went away.
   // Runs before every step and query; call it to have joints exist sooner.
   void FlushPending();
@@ -102,6 +111,8 @@ class PhysicsWorld : public Subsystem {
   struct Listener;
   friend struct Listener;
   void SyncTransforms();
+  void MakeWorld();
+  void ReseatLive();
   void Refilter();
   void EndKinematicMoves();
   // Closes the gaps UnqueueJoint leaves; with `create`, makes the joints whose bodies exist.
@@ -125,6 +136,15 @@ class PhysicsWorld : public Subsystem {
   std::vector<Handle<Collider2D>> reattach_;
   std::vector<Effector2D*> effectors_;
   std::vector<Handle<Rigidbody2D>> kinematicMoves_;
+  // Left by Restart for the next FlushPending.
+  struct Reseat {
+    Handle<Component> member;
+    bool moving = false;
+    Vec2 velocity;
+    float spin = 0;
+    bool awake = true;
+  };
+  std::vector<Reseat> reseat_;
 
   struct RayHitScratch {
     Collider2D* collider;

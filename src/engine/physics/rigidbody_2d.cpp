@@ -95,6 +95,7 @@ void Rigidbody2D::DestroyBody() {
 }
 
 void Rigidbody2D::OnWorldGone() { body_ = nullptr; }
+void Rigidbody2D::Reseat() { EnsureBody(); }
 
 void Rigidbody2D::ApplyMass() {
   if (!body_ || body_->GetType() != b2_dynamicBody) return;

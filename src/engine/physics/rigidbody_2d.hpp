@@ -72,6 +72,7 @@ class Rigidbody2D : public Component, public TransformListener, public PhysicsMe
   void ApplyMass();
   void ResetInterp();
   void OnWorldGone() override;
+  void Reseat() override;
 
   b2Body* body_ = nullptr;
   bool restSynced_ = false;   // poses of a sleeping body were settled for drawing

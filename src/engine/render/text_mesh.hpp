@@ -13,7 +13,7 @@ class TextMesh : public Renderer {
   // Which point of the text block sits on the object.
   enum class Anchor { Center = 0, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
-  std::string text = "Text";
+  std::string text;  // nothing is drawn until it is given a text
   float fontSize = 1;  // world units of line height
   Color outlineColor{0.08f, 0.06f, 0.15f, 1};
   float outlineWidth = 0;  // world units

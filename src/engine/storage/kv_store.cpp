@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/core/trace.hpp"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -528,6 +529,11 @@ bool KeyValueStore::Set(std::string_view key, Value value) {
     return false;
   }
   Remember(key);
+  Trace::Event("store", [&] {
+    Json v;
+    std::visit([&v](const auto& x) { v = x; }, value);
+    return Json{{"key", key}, {"value", std::move(v)}};
+  });
   it = values_.find(key);
   if (it != values_.end())
     it->second = std::move(value);
@@ -543,7 +549,10 @@ bool KeyValueStore::DeleteKey(std::string_view key) {
     return false;
   }
   Remember(key);
-  if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+  if (auto it = values_.find(key); it != values_.end()) {
+    values_.erase(it);
+    Trace::Event("store", [&] { return Json{{"key", key}, {"deleted", true}}; });
+  }
   return true;
 }
 

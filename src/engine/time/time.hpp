@@ -20,6 +20,9 @@ struct Time {
   static uint64_t frameCount();
   static bool inPhysicsStep();
   static float physicsAlpha();       // fraction of a step left in the accumulator (for drawing)
+  // Drops the part of a step already gained: the next physics step comes a whole fixed step
+  // of game time from now, as on the first frame of a run.
+  static void RestartFixedSteps();
 };
 
 struct Clock {

@@ -1,6 +1,7 @@
 #include "engine/ui/image.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/render/art_registry.hpp"
 #include "engine/render/raster/canvas.hpp"
@@ -105,6 +106,37 @@ Paint Masked(const Image& img, Color top, Color other, const Rect& r, Vec2 shift
 
 }  // namespace
 
+namespace {
+// The light band over the upper half of the face, if there is room for one.
+struct Gloss {
+  Rect rect;
+  float radius;
+  bool round;  // an oval, on round and pill shapes
+};
+
+std::optional<Gloss> GlossOf(const Image& img, const Rect& r, float radius) {
+  const float inset = std::max(img.outlineWidth, 2.0f) + std::min(r.width, r.height) * 0.04f;
+  // A round or pill shape gets an oval highlight: the corners of a half-height band would
+  // stand out past its curve.
+  const float half = std::min(r.width, r.height) * 0.5f;
+  const bool round = radius >= half - 1;
+  Rect g{r.x + inset, r.y + r.height * 0.5f, r.width - 2 * inset, r.height * 0.5f - inset};
+  if (round) {
+    const float a = r.width * 0.5f - half * 0.3f - inset, b = half * 0.42f - inset * 0.5f;
+    g = {r.center().x - a, r.center().y + half * 0.4f - b, 2 * a, 2 * b};
+  }
+  if (!(g.width > 0 && g.height > 0)) return std::nullopt;
+  float gr = std::max(0.0f, std::min(radius - inset * 0.5f, std::min(g.width, g.height) * 0.5f));
+  return Gloss{g, gr, round};
+}
+
+void FillGloss(Canvas& cv, const Gloss& g, const Paint& paint) {
+  if (g.round) cv.FillEllipse(g.rect.center(), g.rect.size() * 0.5f, paint);
+  else cv.FillRoundRect(g.rect.min(), g.rect.size(), g.radius, paint);
+}
+
+}  // namespace
+
 void Image::DrawWidget(UiDrawContext& ctx, const WidgetFrame& frame) {
   const Color col = DrawColor();
   const float alpha = ctx.alpha * Clamp01(col.a);
@@ -164,59 +196,75 @@ void Image::DrawWidget(UiDrawContext& ctx, const WidgetFrame& frame) {
     ArtRegistry::WarnUnknownOnce(sprite, "Image");
   }
 
+  if (!masked && alpha >= 0.999f && DrawCachedCard(cv, dev, r, ppu, top, other)) return;
   cv.SetTransform(dev);
   cv.SetOpacity(alpha);
+  if (!masked) {
+    DrawCard(cv, dev, r, ppu, top, other);
+    return;
+  }
+  // Partly filled: every part is cut by the fill, and the frame stays whole while it runs.
   const float radius = std::min(cornerRadius, std::min(r.width, r.height) * 0.5f);
-  Canvas::Outline outline{outlineWidth, outlineColor};
-  const bool partialOutline = masked && outlineWidth > 0;
-  Canvas::Outline faceOutline = partialOutline ? Canvas::Outline{} : outline;
-
   if (shadow) {
     const float lip = LipDepth(r.height);
-    if (!masked) {
-      Paint soft(Color{0.02f, 0.0f, 0.08f, 0.28f});
-      soft.Feather(lip * 1.6f * ppu);
-      cv.FillRoundRect({r.x + lip * 0.2f, r.y - lip * 1.9f}, {r.width - lip * 0.4f, r.height}, radius, soft);
-    }
     Color edge = Darker(gradient == Gradient::Vertical ? other : top, 0.62f);
     Rect lipRect{r.x, r.y - lip, r.width, r.height};
-    Paint lipPaint = masked ? Masked(*this, edge, edge, lipRect, {0, lip}, ppu) : Paint(edge);
-    cv.FillRoundRect(lipRect.min(), lipRect.size(), radius, lipPaint, faceOutline);
+    cv.FillRoundRect(lipRect.min(), lipRect.size(), radius, Masked(*this, edge, edge, lipRect, {0, lip}, ppu));
   }
+  if (fillAmount > 0) cv.FillRoundRect(r.min(), r.size(), radius, Masked(*this, top, other, r, {}, ppu));
+  if (outlineWidth > 0)
+    cv.FillRoundRect(r.min(), r.size(), radius, Paint(Color{0, 0, 0, 0}), Canvas::Outline{outlineWidth, outlineColor});
+  if (gloss && fillAmount > 0)
+    if (auto g = GlossOf(*this, r, radius))
+      FillGloss(cv, *g, Paint::Pattern([this, g = g->rect, r, ppu](Vec2 p) {
+                  float t = Clamp01((p.y - g.y) / g.height);
+                  return Color{1, 1, 1, (0.06f + 0.28f * t) * FillMask(p, r, ppu)};
+                }));
+}
 
-  if (!masked || fillAmount > 0) {
-    Paint face = masked ? Masked(*this, top, other, r, {}, ppu) : FacePaint(*this, top, other, r);
-    cv.FillRoundRect(r.min(), r.size(), radius, face, faceOutline);
+void Image::DrawCard(Canvas& cv, const Affine2& dev, const Rect& r, float ppu, Color top, Color other) const {
+  cv.SetTransform(dev);
+  const float radius = std::min(cornerRadius, std::min(r.width, r.height) * 0.5f);
+  const Canvas::Outline outline{outlineWidth, outlineColor};
+  if (shadow) {
+    const float lip = LipDepth(r.height);
+    Paint soft(Color{0.02f, 0.0f, 0.08f, 0.28f});
+    soft.Feather(lip * 1.6f * ppu);
+    cv.FillRoundRect({r.x + lip * 0.2f, r.y - lip * 1.9f}, {r.width - lip * 0.4f, r.height}, radius, soft);
+    Color edge = Darker(gradient == Gradient::Vertical ? other : top, 0.62f);
+    cv.FillRoundRect({r.x, r.y - lip}, {r.width, r.height}, radius, Paint(edge), outline);
   }
-  if (partialOutline) {
-    // The frame stays whole while the fill runs.
-    cv.FillRoundRect(r.min(), r.size(), radius, Paint(Color{0, 0, 0, 0}), outline);
-  }
+  cv.FillRoundRect(r.min(), r.size(), radius, FacePaint(*this, top, other, r), outline);
+  if (gloss)
+    if (auto g = GlossOf(*this, r, radius))
+      FillGloss(cv, *g, Paint::Vertical(g->rect.yMax(), g->rect.y, Color{1, 1, 1, 0.34f}, Color{1, 1, 1, 0.06f}));
+}
 
-  if (gloss && (!masked || fillAmount > 0)) {
-    const float inset = std::max(outlineWidth, 2.0f) + std::min(r.width, r.height) * 0.04f;
-    // A round or pill shape gets an oval highlight: the corners of a half-height band would
-    // stand out past its curve.
-    const float half = std::min(r.width, r.height) * 0.5f;
-    const bool round = radius >= half - 1;
-    Rect g{r.x + inset, r.y + r.height * 0.5f, r.width - 2 * inset, r.height * 0.5f - inset};
-    if (round) {
-      const float a = r.width * 0.5f - half * 0.3f - inset, b = half * 0.42f - inset * 0.5f;
-      g = {r.center().x - a, r.center().y + half * 0.4f - b, 2 * a, 2 * b};
-    }
-    if (g.width > 0 && g.height > 0) {
-      float gr = std::max(0.0f, std::min(radius - inset * 0.5f, std::min(g.width, g.height) * 0.5f));
-      Paint gp = Paint::Vertical(g.yMax(), g.y, Color{1, 1, 1, 0.34f}, Color{1, 1, 1, 0.06f});
-      if (masked) {
-        gp = Paint::Pattern([this, g, r, ppu](Vec2 p) {
-          float t = Clamp01((p.y - g.y) / g.height);
-          return Color{1, 1, 1, (0.06f + 0.28f * t) * FillMask(p, r, ppu)};
-        });
-      }
-      if (round) cv.FillEllipse(g.center(), g.size() * 0.5f, gp);
-      else cv.FillRoundRect(g.min(), g.size(), gr, gp);
-    }
+bool Image::DrawCachedCard(Canvas& cv, const Affine2& dev, const Rect& r, float ppu, Color top, Color other) {
+  // Whole-pixel moves reuse the picture; everything else that shows is in the key.
+  const float ix = std::floor(dev.tx), iy = std::floor(dev.ty);
+  const Affine2 local{dev.a, dev.b, dev.c, dev.d, dev.tx - ix, dev.ty - iy};
+  std::vector<float> key{local.a, local.b, local.c, local.d, local.tx, local.ty, r.x, r.y, r.width, r.height,
+                         top.r, top.g, top.b, other.r, other.g, other.b, cornerRadius, outlineWidth,
+                         outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a,
+                         static_cast<float>(gradient), shadow ? 1.0f : 0.0f, gloss ? 1.0f : 0.0f};
+  if (!card_ || card_->key != key) {
+    // Room for the drop shadow below and its feather all round.
+    const float lip = shadow ? LipDepth(r.height) : 0;
+    const float pad = lip * 3.6f + outlineWidth + 2 / ppu;
+    Rect grown{r.x - pad, r.y - pad, r.width + 2 * pad, r.height + 2 * pad};
+    Rect dev4 = WidgetFrame{local, grown}.Bounds();
+    int x0 = static_cast<int>(std::floor(dev4.x)), y0 = static_cast<int>(std::floor(dev4.y));
+    int w = static_cast<int>(std::ceil(dev4.xMax())) - x0, h = static_cast<int>(std::ceil(dev4.yMax())) - y0;
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > int64_t{2048} * 2048) return false;
+    Canvas off(w, h);
+    DrawCard(off, Affine2{1, 0, 0, 1, float(-x0), float(-y0)} * local, r, ppu, top, other);
+    card_ = std::make_unique<Card>(Card{std::move(key), off.Target(), x0, y0});
   }
+  cv.SetTransform({});
+  cv.SetOpacity(1);
+  cv.DrawImage(card_->pixels, {ix + static_cast<float>(card_->x), iy + static_cast<float>(card_->y)}, 1);
+  return true;
 }
 
 }  // namespace eng

@@ -1,6 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/render/raster/rgba_image.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace eng {
@@ -38,6 +41,21 @@ class Image : public Graphic {
   // Drawn rect after preserveAspect.
   Rect DrawRect(const Rect& r) const;
   bool partiallyFilled() const { return fillMethod != FillMethod::None && fillAmount < 0.9999f; }
+  void OnDisable() override { card_.reset(); }
+
+ private:
+  // The plain card (shadow, lip, face, gloss) of a whole, opaque image drawn once and copied
+  // while nothing that shows has changed, so a still panel costs a copy a frame instead of its
+  // shapes. Dropped when the image is switched off.
+  struct Card {
+    std::vector<float> key;
+    RgbaImage pixels;
+    int x = 0, y = 0;  // device offset of the picture from the whole-pixel translation
+  };
+  std::unique_ptr<Card> card_;
+  void DrawCard(Canvas& cv, const Affine2& dev, const Rect& r, float ppu, Color top, Color other) const;
+
+  bool DrawCachedCard(Canvas& cv, const Affine2& dev, const Rect& r, float ppu, Color top, Color other);
 };
 
 }  // namespace eng

@@ -11,6 +11,7 @@
 #include "engine/content/prefab.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/read_file.hpp"
+#include "engine/core/trace.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/sdl_window_platform.hpp"
@@ -22,12 +23,19 @@
 #include "engine/ui/ui_system.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "game/assets.hpp"
+#include "game/flow/controller.hpp"
 #include "game/flow/game_loader.hpp"
+#include "game/flow/trace_watch.hpp"
 #include "game/content/game_types.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
+#include "game/services/remote/remote_settings.hpp"
+#include "game/services/services.hpp"
 #include "game/state_dump.hpp"
+#include "game/ui/ingame/connection.hpp"
+#include "game/ui/menus/notices.hpp"
+#include "engine/platform/device.hpp"
 
 namespace game {
 
@@ -98,6 +106,35 @@ std::string SeedPrefs(const std::string& text) {
 }
 
 namespace {
+// The device, the save server's client and the once-a-run settings fetch.
+std::string StartRunServices(const GameOptions& o, const eng::AppOptions& ao, const std::filesystem::path& dataDir, eng::Runtime& rt) {
+  ServicesOptions so;
+  so.serverUrl = o.serverUrl;
+  so.offline = o.offline;
+  so.sync = o.netSync;
+  so.dataDir = dataDir;
+  so.ownInstallId = !ao.dataDir.empty();
+  so.openLinks = !ao.headless;
+  if (!o.now.empty()) {
+    so.now = ParseDate(o.now);
+    if (!so.now) return "--now must be YYYY-MM-DD HH:MM:SS";
+  }
+  if (auto e = StartServices(rt, so); !e.empty()) return e;
+  if (so.now) MenuClock::Set([] { return eng::Device().Now(); });
+  Connection::online = eng::Device().Reachable();
+  RemoteSettings::Reset();
+  RemoteSettings::Fetch([](const RemoteSettings::Outcome&) {
+    // The special-level switch is the one value running code is told of.
+    if (auto* c = Controller::Instance) c->specialLevel = Prefs().GetInt("ActiveSpecialLevel", 1) == 1;
+  });
+  return {};
+}
+
+void StopRunServices(eng::Runtime& rt) {
+  StopServices(rt);
+  MenuClock::Set(nullptr);
+}
+
 // "WxH" and nothing else: no space, no trailing text.
 bool ParseSize(const std::string& s, int& w, int& h) {
   const char* end = s.data() + s.size();
@@ -122,7 +159,15 @@ int RunGame(const GameOptions& o) {
     return 2;
   }
   if (!o.assetDir.empty()) SetAssetDir(o.assetDir);
-  LevelMap::devKeys = o.dev;
+  LevelMap::devKeys = o.developer;
+  if (!o.serverUrl.empty() && !IsServerUrl(o.serverUrl)) {
+    eng::log::Error("--server must be http://host:port or https://host:port");
+    return 2;
+  }
+  if (!o.now.empty() && !ParseDate(o.now)) {
+    eng::log::Error("--now must be YYYY-MM-DD HH:MM:SS");
+    return 2;
+  }
   // Every input file is checked before the store is touched, so a bad one changes nothing.
   eng::InputScript script;
   if (!ao.inputScript.empty())
@@ -136,6 +181,11 @@ int RunGame(const GameOptions& o) {
       eng::log::Error("--prefs {}", e);
       return 2;
     }
+  if (!o.traceFile.empty() && !eng::Trace::Open(o.traceFile)) return 2;
+  struct TraceEnd {
+    ~TraceEnd() { eng::Trace::Close(); }
+  } traceEnd;
+  Controller::developer = o.developer;
 
   eng::App app(ao);
 
@@ -162,6 +212,17 @@ int RunGame(const GameOptions& o) {
   if (!ao.headless && ao.audio) eng::Audio::Install(eng::MakeSdlMixerBackendOrSilent());
 
   auto& rt = app.runtime();
+  if (auto e = StartRunServices(o, ao, dataDir, rt); !e.empty()) {
+    eng::log::Error("{}", e);
+    StopRunServices(rt);
+    SetPrefs(nullptr);
+    return 2;
+  }
+  // Stopped before the runtime goes, on every way out.
+  struct ServicesStop {
+    eng::Runtime& rt;
+    ~ServicesStop() { StopRunServices(rt); }
+  } servicesStop{rt};
   GameHandler::previewFolder = !o.captureDir.empty() ? o.captureDir
                                 : (dataDir.empty() ? std::string("previews") : (dataDir / "previews").string());
   // A level asked for on the command line starts at once; otherwise the app opens on the
@@ -183,7 +244,11 @@ int RunGame(const GameOptions& o) {
 
   if (!o.level.empty()) StartLevel(static_cast<GameMode>(levelMode), levelNumber);
 
+  // Before each frame the trace hears what the last one changed.
+  TraceWatch watch;
+  app.onFrame = [&watch](uint64_t) { watch.Poll(); };
   int code = app.Run([&] {
+    watch.Poll();
     if (!ao.dumpState.empty()) {
       std::ofstream out(ao.dumpState, std::ios::binary);
       // Stored texts are outside input and need not be valid UTF-8.
@@ -194,6 +259,10 @@ int RunGame(const GameOptions& o) {
   store.Flush();
   SetPrefs(nullptr);
   eng::Audio::Install(nullptr);
+  if (o.strictScript && script.errors() > 0 && code == 0) {
+    eng::log::Error("--strict-script: {} scripted event(s) could not be played", script.errors());
+    return 3;
+  }
   return code;
 }
 

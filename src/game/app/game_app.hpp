@@ -12,8 +12,14 @@ struct GameOptions {
   std::string assetDir;
   std::string windowSize;  // "540x960"
   std::string captureDir;
+  std::string traceFile;    // one JSON line per event of the run
+  bool developer = false;   // the test switch and the developer keys
+  bool strictScript = false;  // a script event that cannot be played fails the run
   bool quiet = false;
-  bool dev = false;  // developer keys of the round levels
+  std::string serverUrl;   // "http://127.0.0.1:3001"; empty: no save server
+  bool offline = false;
+  bool netSync = false;
+  std::string now;         // "2024-05-01 12:00:00"
 };
 
 // Parses "mode:number"; false on anything else.

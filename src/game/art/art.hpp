@@ -17,9 +17,10 @@ void RegisterArt();
 // The names RegisterArt registers.
 const std::vector<std::string>& ArtNames();
 
+// The materials a level's ground is made of; each chapter has one.
+enum class Surface : int32_t { Wood = 0, Stone = 1, Metal = 2, Ice = 3 };
 // Ground and wall fills for level outlines, in the canvas's current (local) units.
-void DrawWoodPolygon(eng::Canvas& canvas, std::span<const eng::Vec2> outline, uint64_t seed);
-void DrawStonePolygon(eng::Canvas& canvas, std::span<const eng::Vec2> outline, uint64_t seed);
+void DrawGroundPolygon(eng::Canvas& canvas, std::span<const eng::Vec2> outline, Surface surface, uint64_t seed);
 
 // The colour of the player's cutting line.
 eng::Color SwipeLineColor();

@@ -1,4 +1,4 @@
-// Level surfaces: wood and stone fills for outlines, crates and platforms. The fills are
+// Level surfaces: wood, stone, metal and ice fills for outlines, crates and platforms. The fills are
 // tiles rendered once per screen density and repeated, so a large ground costs one
 // textured polygon plus its edges.
 #include <cmath>
@@ -19,11 +19,15 @@ struct SurfaceStyle {
 constexpr float kWoodTileW = 6.0f, kWoodTileH = 2.1f;
 constexpr int kWoodBoards = 3;
 constexpr float kStoneTileW = 1.8f, kStoneTileH = 0.9f;
+constexpr float kMetalTileW = 2.4f, kMetalTileH = 1.2f;
+constexpr float kIceTileW = 2.0f, kIceTileH = 1.0f;
 
 const Color kWoodLight = Color::Hex(0xD9975A);
 const Color kWoodDark = Color::Hex(0xB06F3C);
 const SurfaceStyle kWood{Color::Hex(0x6B3A1C), Color::Hex(0xFFD08F), Color::Hex(0x7A4322)};
 const SurfaceStyle kStone{Color::Hex(0x3A4563), Color::Hex(0xD4E0F5), Color::Hex(0x4A5676)};
+const SurfaceStyle kMetal{Color::Hex(0x2E3440), Color::Hex(0xF2F6FA), Color::Hex(0x4C5566)};
+const SurfaceStyle kIce{Color::Hex(0x2F6F9A), Color::Hex(0xFFFFFF), Color::Hex(0x5A9CC4)};
 
 // Horizontal wavy line across the tile, tileable: whole periods over the tile width.
 void Grain(Canvas& c, std::vector<Vec2>& pts, float y, float amp, int periods, float phase, float width, Color col) {
@@ -97,44 +101,109 @@ void BuildWoodTile(Canvas& c, float d) {
   }
 }
 
+// Two rows of blocks in running bond over a tile of w x h, each with its place, size and a
+// random source of its own; blocks cut by the tile's edge get the same look on both sides.
+template <class Fn>
+void BondBlocks(float w, float h, float gap, uint64_t seed, Fn&& block) {
+  const float bw = w * 0.5f, bh = h * 0.5f;
+  for (int row = 0; row < 2; ++row)
+    for (int i = -1; i < 3; ++i) {
+      Rng r(static_cast<uint64_t>(row * 2 + ((i % 2) + 2) % 2) + seed);
+      const float x0 = static_cast<float>(i) * bw + (row ? bw * 0.5f : 0);
+      block(Vec2{x0 + gap * 0.5f, static_cast<float>(row) * bh + gap * 0.5f}, Vec2{bw - gap, bh - gap}, r);
+    }
+}
+
 // Stone blocks in running bond with mortar, light top bevels and dark bottoms.
 void BuildStoneTile(Canvas& c, float d) {
   const Color mortar = Color::Hex(0x3C4664);
   c.Clear(mortar);
   c.SetTransform(Affine2{d, 0, 0, -d, 0, kStoneTileH * d});
-  const float bw = kStoneTileW * 0.5f, bh = kStoneTileH * 0.5f, gap = 0.045f;
-  for (int row = 0; row < 2; ++row)
-    for (int i = -1; i < 3; ++i) {
-      // Blocks cut by the tile's edge get the same look on both sides.
-      Rng r(static_cast<uint64_t>(row * 2 + ((i % 2) + 2) % 2) + 21);
-      const float x0 = static_cast<float>(i) * bw + (row ? bw * 0.5f : 0);
-      const Vec2 pos{x0 + gap * 0.5f, static_cast<float>(row) * bh + gap * 0.5f}, size{bw - gap, bh - gap};
-      const Color base = Mix(Color::Hex(0x8291B4), Color::Hex(0xA3B2D2), r.Next());
-      const float rad = 0.06f;
-      c.FillRoundRect(pos, size, rad, Darker(base, 0.3f));
-      c.FillRoundRect(pos + Vec2{0, 0.03f}, size - Vec2{0, 0.03f}, rad, Paint::Vertical(pos.y + size.y, pos.y, Lighter(base, 0.2f), base));
-      c.FillRoundRect(pos + Vec2{0.03f, 0.05f}, size - Vec2{0.06f, 0.09f}, rad, Alpha(base, 0.9f));
-      for (int k = 0; k < 4; ++k)
-        c.FillCircle({pos.x + r.Range(0.08f, size.x - 0.08f), pos.y + r.Range(0.08f, size.y - 0.08f)}, r.Range(0.015f, 0.03f),
-                     Alpha(Darker(base, 0.3f), 0.5f));
-    }
-}
-
-ImagePtr Tile(bool wood, float ppu, float& density) {
-  density = static_cast<float>(TextureBucket(ppu));
-  const float tw = wood ? kWoodTileW : kStoneTileW, th = wood ? kWoodTileH : kStoneTileH;
-  const int w = std::max(2, static_cast<int>(std::lround(tw * density)));
-  const int h = std::max(2, static_cast<int>(std::lround(th * density)));
-  const float d = static_cast<float>(w) / tw;  // keep the tile an exact period
-  density = d;
-  return CachedImage(KeyHash{}.Add(uint64_t{wood ? 0x700Du : 0x5703u}).h, w, h, [&](Canvas& c) {
-    if (wood) BuildWoodTile(c, d);
-    else BuildStoneTile(c, d);
+  BondBlocks(kStoneTileW, kStoneTileH, 0.045f, 21, [&](Vec2 pos, Vec2 size, Rng& r) {
+    const Color base = Mix(Color::Hex(0x8291B4), Color::Hex(0xA3B2D2), r.Next());
+    const float rad = 0.06f;
+    c.FillRoundRect(pos, size, rad, Darker(base, 0.3f));
+    c.FillRoundRect(pos + Vec2{0, 0.03f}, size - Vec2{0, 0.03f}, rad, Paint::Vertical(pos.y + size.y, pos.y, Lighter(base, 0.2f), base));
+    c.FillRoundRect(pos + Vec2{0.03f, 0.05f}, size - Vec2{0.06f, 0.09f}, rad, Alpha(base, 0.9f));
+    for (int k = 0; k < 4; ++k)
+      c.FillCircle({pos.x + r.Range(0.08f, size.x - 0.08f), pos.y + r.Range(0.08f, size.y - 0.08f)}, r.Range(0.015f, 0.03f),
+                   Alpha(Darker(base, 0.3f), 0.5f));
   });
 }
 
-Paint TilePaint(const eng::RgbaImage& img, bool wood, float density, uint64_t seed) {
-  const float th = wood ? kWoodTileH : kStoneTileH;
+// Riveted steel plates: a brushed vertical sheen, bevelled seams and a bolt in each corner.
+void BuildMetalTile(Canvas& c, float d) {
+  const Color seam = Color::Hex(0x3B4352);
+  c.Clear(seam);
+  c.SetTransform(Affine2{d, 0, 0, -d, 0, kMetalTileH * d});
+  const float pw = kMetalTileW * 0.5f, ph = kMetalTileH, gap = 0.04f;
+  for (int i = 0; i < 2; ++i) {
+    const Vec2 pos{static_cast<float>(i) * pw + gap * 0.5f, gap * 0.5f}, size{pw - gap, ph - gap};
+    const Color base = i ? Color::Hex(0x9AA6B8) : Color::Hex(0xA9B4C4);
+    c.FillRoundRect(pos, size, 0.05f, Darker(base, 0.35f));
+    c.FillRoundRect(pos + Vec2{0, 0.035f}, size - Vec2{0, 0.035f}, 0.05f,
+                    Paint::Vertical(pos.y + size.y, pos.y, Lighter(base, 0.25f), Darker(base, 0.1f)));
+    Rng r(static_cast<uint64_t>(i) + 41);
+    for (int k = 0; k < 7; ++k) {
+      const float x = pos.x + r.Range(0.05f, size.x - 0.05f);
+      const Vec2 line[2] = {{x, pos.y + 0.08f}, {x + 0.05f, pos.y + size.y - 0.08f}};
+      c.StrokePolyline(line, 0.012f, Alpha(Lighter(base, 0.5f), 0.35f));
+    }
+    const float in = 0.11f;
+    for (Vec2 b : {Vec2{pos.x + in, pos.y + in}, Vec2{pos.x + size.x - in, pos.y + in}, Vec2{pos.x + in, pos.y + size.y - in},
+                   Vec2{pos.x + size.x - in, pos.y + size.y - in}}) {
+      c.FillCircle(b + Vec2{0.01f, -0.012f}, 0.05f, Alpha(seam, 0.7f));
+      c.FillCircle(b, 0.042f, Paint::Radial(b + Vec2{-0.015f, 0.015f}, 0.05f, Color::Hex(0xF4F7FB), Color::Hex(0x6F7A8C)));
+    }
+  }
+}
+
+// Ice blocks: pale blue with a frosty top, white glints and a few hairline cracks.
+void BuildIceTile(Canvas& c, float d) {
+  const Color joint = Color::Hex(0x7FB6DA);
+  c.Clear(joint);
+  c.SetTransform(Affine2{d, 0, 0, -d, 0, kIceTileH * d});
+  BondBlocks(kIceTileW, kIceTileH, 0.035f, 61, [&](Vec2 pos, Vec2 size, Rng& r) {
+    const Color base = Mix(Color::Hex(0xBFE6FA), Color::Hex(0xD9F2FF), r.Next());
+    c.FillRoundRect(pos, size, 0.07f, Paint::Vertical(pos.y + size.y, pos.y, Lighter(base, 0.35f), Darker(base, 0.12f)));
+    const Vec2 glint[2] = {{pos.x + 0.1f, pos.y + size.y - 0.1f}, {pos.x + 0.32f, pos.y + size.y - 0.1f}};
+    c.StrokePolyline(glint, 0.035f, Alpha(Color::Hex(0xFFFFFF), 0.8f));
+    Vec2 crack[3] = {{pos.x + r.Range(0.2f, size.x - 0.2f), pos.y + 0.05f}, {}, {}};
+    crack[1] = crack[0] + Vec2{r.Range(-0.12f, 0.12f), size.y * 0.45f};
+    crack[2] = crack[1] + Vec2{r.Range(-0.12f, 0.12f), size.y * 0.3f};
+    c.StrokePolyline(crack, 0.012f, Alpha(Color::Hex(0x4F8FBE), 0.55f));
+  });
+}
+
+struct SurfaceKind {
+  float tileW, tileH;
+  uint64_t key;
+  void (*build)(Canvas&, float);
+  const SurfaceStyle* style;
+};
+
+const SurfaceKind& Kind(Surface s) {
+  static const SurfaceKind kinds[] = {
+      {kWoodTileW, kWoodTileH, 0x700Du, BuildWoodTile, &kWood},
+      {kStoneTileW, kStoneTileH, 0x5703u, BuildStoneTile, &kStone},
+      {kMetalTileW, kMetalTileH, 0x3E7Au, BuildMetalTile, &kMetal},
+      {kIceTileW, kIceTileH, 0x1CEu, BuildIceTile, &kIce},
+  };
+  return kinds[static_cast<int>(s)];
+}
+
+ImagePtr Tile(Surface s, float ppu, float& density) {
+  const SurfaceKind& k = Kind(s);
+  density = static_cast<float>(TextureBucket(ppu));
+  const int w = std::max(2, static_cast<int>(std::lround(k.tileW * density)));
+  const int h = std::max(2, static_cast<int>(std::lround(k.tileH * density)));
+  const float d = static_cast<float>(w) / k.tileW;  // keep the tile an exact period
+  density = d;
+  return CachedImage(KeyHash{}.Add(k.key).h, w, h, [&](Canvas& c) { k.build(c, d); });
+}
+
+Paint TilePaint(const eng::RgbaImage& img, Surface s, float density, uint64_t seed) {
+  const float th = Kind(s).tileH;
   Rng r(seed);
   const float ox = r.Range(0, 1000), oy = std::floor(r.Range(0, 3)) * th / 3;
   const float k = density;
@@ -196,15 +265,19 @@ void Edges(Canvas& c, std::span<const Vec2> pts, const SurfaceStyle& st, float w
   c.StrokePolygon(pts, width, st.outline);
 }
 
-void DrawSurface(Canvas& c, std::span<const Vec2> pts, uint64_t seed, bool wood) {
+}  // namespace
+
+void DrawGroundPolygon(Canvas& c, std::span<const Vec2> pts, Surface s, uint64_t seed) {
   if (pts.size() < 3) return;
   const float ppu = PixelsPerUnit(c);
   if (!(ppu > 0) || !std::isfinite(ppu)) return;
   float density = 0;
-  ImagePtr tile = Tile(wood, ppu, density);
-  c.FillPolygon(pts, TilePaint(*tile, wood, density, seed));
-  Edges(c, pts, wood ? kWood : kStone, 0.09f);
+  ImagePtr tile = Tile(s, ppu, density);
+  c.FillPolygon(pts, TilePaint(*tile, s, density, seed));
+  Edges(c, pts, *Kind(s).style, 0.09f);
 }
+
+namespace {
 
 // A rounded wooden body with its soft drop shadow, tinted by the renderer; returns the
 // outline colour for the details drawn on top.
@@ -216,17 +289,15 @@ Color WoodBody(Canvas& c, const ArtParams& p, Vec2 h, float rad, float edge, flo
   c.FillRoundRect(-h + off, h * 2, rad,
                   Paint(Color(0.04f, 0.03f, 0.16f, shadowAlpha)).Feather(std::max(1.0f, s * shadowFeather * ppu)));
   float density = 0;
-  ImagePtr tile = Tile(true, ppu, density);
+  ImagePtr tile = Tile(Surface::Wood, ppu, density);
   const Color out = Tinted(kWood.outline, p);
-  c.FillRoundRect(-h, h * 2, rad, TilePaint(*tile, true, density, p.seed), eng::Canvas::Outline{edge, out});
+  c.FillRoundRect(-h, h * 2, rad, TilePaint(*tile, Surface::Wood, density, p.seed), eng::Canvas::Outline{edge, out});
   if (p.color != Color(1, 1, 1, 1)) c.FillRoundRect(-h, h * 2, rad, Alpha(p.color, 0.35f));
   return out;
 }
 
 }  // namespace
 
-void DrawWoodPolygon(Canvas& c, std::span<const Vec2> outline, uint64_t seed) { DrawSurface(c, outline, seed, true); }
-void DrawStonePolygon(Canvas& c, std::span<const Vec2> outline, uint64_t seed) { DrawSurface(c, outline, seed, false); }
 
 void DrawWoodBox(Canvas& c, const ArtParams& p) {
   const Vec2 h{std::fabs(p.size.x) * 0.5f, std::fabs(p.size.y) * 0.5f};

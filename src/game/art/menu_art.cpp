@@ -1,6 +1,7 @@
 // Pictures of the menus, drawn in local units (+y up) fitting the image's rect.
 #include "game/art/menu_art.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -32,11 +33,49 @@ void MiniBall(Canvas& c, Vec2 at, float r, Color base) {
   c.FillEllipse({at.x - r * 0.35f, at.y + r * 0.4f}, {r * 0.28f, r * 0.18f}, Paint(Color(1, 1, 1, 0.55f)));
 }
 
-// A chapter's picture: its background, a wooden shelf, a row of pins and a ball on a rope.
-void DrawPreview(Canvas& c, const ArtParams& p, int chapter) {
+// A level drawn small: its grounds in their material, ropes, pins and balls, fitted into the
+// preview's rect with a margin.
+void DrawSketch(Canvas& c, float W, float H, const LevelSketch& s) {
+  Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+  auto grow = [&](Vec2 q, float r) {
+    lo = {std::min(lo.x, q.x - r), std::min(lo.y, q.y - r)};
+    hi = {std::max(hi.x, q.x + r), std::max(hi.y, q.y + r)};
+  };
+  // The bases run down past the screen: frame the machine, not its footing.
+  for (auto& pin : s.pins) grow(pin, 0.6f);
+  for (auto& b : s.balls) grow(b.at, b.radius);
+  for (auto& r : s.ropes)
+    for (Vec2 q : r) grow(q, 0.1f);
+  if (!(lo.x < hi.x && lo.y < hi.y)) return;
+  lo.y -= 1.5f;
+  const float k = std::min(2 * W * 0.94f / (hi.x - lo.x), 2 * H * 0.9f / (hi.y - lo.y));
+  const Vec2 mid = (lo + hi) * 0.5f;
+  c.PushTransform(eng::Affine2{k, 0, 0, k, -mid.x * k, -mid.y * k});
+  // Nothing drawn outside the preview's own rect.
+  const Vec2 clipLo = mid - Vec2{W, H} / k, clipHi = mid + Vec2{W, H} / k;
+  for (auto& g : s.grounds) {
+    std::vector<Vec2> clipped;
+    for (Vec2 q : g.outline) clipped.push_back({std::clamp(q.x, clipLo.x, clipHi.x), std::clamp(q.y, clipLo.y, clipHi.y)});
+    DrawGroundPolygon(c, clipped, g.surface, 7);
+  }
+  for (auto& r : s.ropes)
+    if (r.size() >= 2) c.StrokePolyline(r, 0.16f, Paint(Color::Hex(0xE9D3A6)));
+  for (auto& pin : s.pins) MiniPin(c, {pin.x, pin.y - 0.6f}, 1.2f);
+  static const uint32_t colours[] = {0x3D7BF2, 0xE8474C, 0x3DDC97};
+  for (size_t i = 0; i < s.balls.size(); ++i) MiniBall(c, s.balls[i].at, s.balls[i].radius, Color::Hex(colours[i % 3]));
+  c.PopTransform();
+}
+
+// A chapter's picture: its background, then its first level, or where it has none yet an
+// invented scene of a wooden shelf, a row of pins and a ball on a rope.
+void DrawPreview(Canvas& c, const ArtParams& p, int chapter, const LevelSketch* sketch) {
   const float W = std::fabs(p.size.x) * 0.5f, H = std::fabs(p.size.y) * 0.5f;
   if (!(Drawable(W) && Drawable(H))) return;
   DrawBackground(c, p, (chapter - 1) % kBackgroundCount);
+  if (sketch) {
+    DrawSketch(c, W, H, *sketch);
+    return;
+  }
   Rng rng(static_cast<uint64_t>(chapter) * 7919u);
   const float floorY = -H * 0.55f;
   const float shelfL = -W * rng.Range(0.2f, 0.45f), shelfR = W * rng.Range(0.7f, 0.92f);
@@ -157,10 +196,11 @@ void DrawFace(Canvas& c, const ArtParams& p, Color top, Color bottom, Color edge
 
 }  // namespace
 
-void RegisterMenuArt(int chapters) {
+void RegisterMenuArt(int chapters, ChapterSketchFn sketch) {
   for (int ch = 1; ch <= chapters; ++ch)
-    eng::ArtRegistry::Register("chapter_preview_" + std::to_string(ch),
-                               [ch](Canvas& c, const ArtParams& p) { DrawPreview(c, p, ch); });
+    eng::ArtRegistry::Register("chapter_preview_" + std::to_string(ch), [ch, sketch](Canvas& c, const ArtParams& p) {
+      DrawPreview(c, p, ch, sketch ? sketch(ch) : nullptr);
+    });
   eng::ArtRegistry::Register("icon_check", DrawCheck);
   eng::ArtRegistry::Register("icon_flag", DrawFlag);
   eng::ArtRegistry::Register("icon_people", DrawPeople);
@@ -175,7 +215,7 @@ void RegisterMenuArt(int chapters) {
   eng::ArtRegistry::Register("level_face_open", [gold](Canvas& c, const ArtParams& p) {
     DrawFace(c, p, Color::Hex(0x8C76F5), Color::Hex(0x5A45C8), gold, false);
   });
-  eng::ArtRegistry::Register("level_face_current", [gold](Canvas& c, const ArtParams& p) {
+  eng::ArtRegistry::Register("level_face_current", [](Canvas& c, const ArtParams& p) {
     DrawFace(c, p, Color::Hex(0x6FF0B8), Color::Hex(0x22B27A), Color(1, 1, 1, 0.9f), true);
   });
   eng::ArtRegistry::Register("level_face_locked", [gold](Canvas& c, const ArtParams& p) {

@@ -69,7 +69,9 @@ std::string BuildRope(const Json& p, GameObject& target, eng::BuildContext& ctx)
   std::vector<Vec2> path;
   if (!p.contains("path")) return "path: missing";
   if (auto e = ReadPoints(p["path"], path, 2); !e.empty()) return "path: " + e;
-  double segs = 0, width = 0.14, linkMass = 0.08;
+  // Links light against the ball let the chain tear under it: 0.8 keeps a 20 kg ball on a
+  // hammock with its hinges closed (see the rope tests).
+  double segs = 0, width = 0.14, linkMass = 0.8;
   if (!p.contains("segments")) return "segments: missing";
   if (auto e = ReadNumber(p, "segments", 1, 200, segs); !e.empty()) return e;
   if (auto e = ReadNumber(p, "width", 0.02, 2, width); !e.empty()) return e;
@@ -114,8 +116,9 @@ std::string BuildRope(const Json& p, GameObject& target, eng::BuildContext& ctx)
     seg->transform().SetUp(a - b);  // local +y points up the rope, towards the anchor
     auto* rb = seg->AddComponent<eng::Rigidbody2D>();
     rb->mass = static_cast<float>(linkMass);
-    rb->angularDrag = 0.5f;
-    rb->linearDrag = 0.05f;
+    // Enough drag that a loose end comes to rest in a few seconds instead of swaying on.
+    rb->angularDrag = 1.0f;
+    rb->linearDrag = 0.2f;
     auto* box = seg->AddComponent<eng::BoxCollider2D>();
     box->size = {static_cast<float>(width), len};
     auto* look = seg->AddComponent<eng::SpriteRenderer>();
@@ -154,7 +157,8 @@ std::string BuildGround(const Json& p, GameObject& target, eng::BuildContext&) {
   if (!p.contains("points")) return "points: missing";
   if (auto e = ReadPoints(p["points"], pts, 3); !e.empty()) return "points: " + e;
   std::string style = "wood";
-  if (auto e = ReadChoice(p, "style", {"wood", "stone"}, style); !e.empty()) return e;
+  static constexpr const char* kStyles[] = {"wood", "stone", "metal", "ice"};  // GroundRenderer::Style order
+  if (auto e = ReadChoice(p, "style", {kStyles[0], kStyles[1], kStyles[2], kStyles[3]}, style); !e.empty()) return e;
   double friction = 0.6;
   if (auto e = ReadNumber(p, "friction", 0, 10, friction); !e.empty()) return e;
   auto* col = target.AddComponent<eng::PolygonCollider2D>();
@@ -164,7 +168,8 @@ std::string BuildGround(const Json& p, GameObject& target, eng::BuildContext&) {
   if (visible) {
     auto* r = target.AddComponent<GroundRenderer>();
     r->points = pts;
-    r->style = style == "stone" ? GroundRenderer::Style::Stone : GroundRenderer::Style::Wood;
+    for (int i = 0; i < 4; ++i)
+      if (style == kStyles[i]) r->style = static_cast<GroundRenderer::Style>(i);
     r->sortingOrder = 10;
   }
   return {};
@@ -172,11 +177,16 @@ std::string BuildGround(const Json& p, GameObject& target, eng::BuildContext&) {
 
 std::string BuildPin(const Json& p, GameObject& target, eng::BuildContext& ctx) {
   if (auto e = CheckKeys(p, {"mass"}); !e.empty()) return e;
-  double mass = 1;
+  // A knock gives a pin an impulse of about 25: at 2.5 kg it flies in an arc of a metre or
+  // two instead of off the screen, and a ball still carries on through a row.
+  double mass = 2.5;
   if (auto e = ReadNumber(p, "mass", 0.01, 100, mass); !e.empty()) return e;
   target.SetTag("Pin");
   auto* rb = target.AddComponent<eng::Rigidbody2D>();
   rb->mass = static_cast<float>(mass);
+  // Damped enough that a pile stops rocking and goes to sleep.
+  rb->linearDrag = 0.1f;
+  rb->angularDrag = 0.5f;
   auto* box = target.AddComponent<eng::BoxCollider2D>();
   box->size = {0.36f, 1.2f};
   box->friction = 0.5f;

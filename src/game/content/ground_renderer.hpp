@@ -9,7 +9,7 @@ namespace game {
 class GroundRenderer : public eng::Renderer {
   SF_COMPONENT(GroundRenderer)
  public:
-  enum class Style : int32_t { Wood = 0, Stone = 1 };
+  enum class Style : int32_t { Wood = 0, Stone = 1, Metal = 2, Ice = 3 };  // as art::Surface
   std::vector<eng::Vec2> points;
   Style style = Style::Wood;
   void Draw(eng::RenderContext& ctx) override;

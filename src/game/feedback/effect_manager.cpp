@@ -149,6 +149,11 @@ void CameraShake::Shake(float power, float duration) {
   shakeTimer = duration;
 }
 
+void CameraShake::Settle() {
+  shakeTimer = -1;
+  if (FindCamera()) cam->transform().SetLocalPosition(defaultPos);
+}
+
 void CameraShake::Update() {
   if (!FindCamera()) return;
   eng::Transform& t = cam->transform();

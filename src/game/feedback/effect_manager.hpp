@@ -92,6 +92,9 @@ class CameraShake : public eng::Component {
 
   // A new shake replaces a running one.
   void Shake(float power, float duration);
+  // Ends a shake at once with the camera back at rest: a level starts with the screen (and
+  // so the aim of the first swipe) where it always is, whatever the last level left running.
+  void Settle();
   bool isShaking() const { return shakeTimer > 0; }
   void ZoomIn(eng::Vec3 pos);
   void ZoomOut();

@@ -21,6 +21,7 @@ class MessageController : public PanelInterface {
   eng::Handle<eng::Text> message;
   eng::Handle<eng::GameObject> closeButton;
 
+  using PanelInterface::SetUp;
   void SetUp(const std::string& titleText, const std::string& messageText, std::function<void()> callback,
              bool showClose = false);
   void OnClickOk();

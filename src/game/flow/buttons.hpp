@@ -48,11 +48,12 @@ SF_ANIMATED_BUTTON(HomePause)
 SF_ANIMATED_BUTTON(Home)
 #undef SF_ANIMATED_BUTTON
 
-// The pause panel's continue: no press flag of its own, only the sound and the action.
+// The pause panel's continue: no press flag of its own, only the sound and the action. The
+// action (the panel's continue) plays the sound, so a press sounds once.
 class Continue : public eng::Component, public eng::IPointerDownHandler {
   SF_COMPONENT(Continue)
  public:
-  void OnPointerDown(eng::Vec2) override { Sfx(); DoActive(); }
+  void OnPointerDown(eng::Vec2) override { DoActive(); }
   void Sfx();
   void DoActive();
 };

@@ -18,11 +18,15 @@
 #include "game/flow/panel.hpp"
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/physics/slice_controller.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/services/ads/ad_panels.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/remote/analytics.hpp"
+#include "game/services/services.hpp"
+#include "engine/platform/device.hpp"
+#include "game/level/map_views.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/settings/setting_panel.hpp"
@@ -37,6 +41,12 @@ void Hide(eng::Component* c) {
 }
 eng::KeyValueStore& S() { return Prefs(); }
 LevelDataPtr Level(GameMode mode, int n) { return SharedCatalogue()[static_cast<size_t>(mode)]->Get(n); }
+// The round a special level resumes from, as its map holds it when the level is started.
+int ResumeRound(const LevelData& d) {
+  if (d.mode != GameMode::Special || !GameController::Instance) return 0;
+  auto* rounds = dynamic_cast<IRoundMap*>(GameController::Instance->levelMap.get());
+  return rounds ? std::max(0, rounds->Round()) : 0;
+}
 }  // namespace
 
 const char* ScreenName(screen s) {
@@ -115,7 +125,11 @@ std::optional<int> CompareVersions(const std::string& a, const std::string& b) {
   return 0;
 }
 
-void Controller::Awake() { Instance = this; }
+void Controller::Awake() {
+  Instance = this;
+  if (developer) isTest = true;
+  replayPicks.Seed(eng::Runtime::Get().random.Next());
+}
 
 void Controller::RefreshCoins() {
   if (coinText) coinText->SetText(std::to_string(PrefInfo::GetCoin()));
@@ -180,7 +194,9 @@ void Controller::HandleBack() {
         winGamePanel->OnNextLevelButton();
         winGamePanel->StopAllCoroutines();
       }
-      current = screen::game;
+      // The next level, the rate prompt, the coming-soon notice or a failed switch each set
+      // the screen they open.
+      if (current == screen::win) current = screen::game;
       break;
     case screen::quit:
       if (quitPanel) quitPanel->Deactive();
@@ -256,12 +272,21 @@ void Controller::ComingSoon(GameMode mode, bool setCurrent) {
 
 void Controller::ActiveGame(LevelDataPtr levelData) {
   eng::log::Info("ACIVE: {} {}", levelData->level, ModeName(levelData->mode));
-  if (snowPS) snowPS->Stop();
-  if (levelData->mode != GameMode::Normal && levelData->level > GetTotalLevel(levelData->mode)) {
-    GameMode m = gameController ? gameController->selectedLevelData->mode : levelData->mode;
-    ComingSoon(m, false);
+  if (!LevelIsShipped(levelData->mode, levelData->level)) {
+    eng::log::Warn("{} level {} cannot be played yet", ModeName(levelData->mode), levelData->level);
+    LeaveLevel();
+    Hide(gameUI.get());
+    // A bonus level is passed over; anything else is not there yet.
+    if (levelData->mode == GameMode::Coin) {
+      PlayLevel(Level(GameMode::Normal, std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal) + 1,
+                                                 GetTotalLevel(GameMode::Normal))),
+                prev);
+    } else {
+      ComingSoon(levelData->mode, true);
+    }
     return;
   }
+  if (snowPS) snowPS->Stop();
   if (auto* s = SoundManager::Instance) {
     if (levelData->mode == GameMode::Coin) {
       s->UnPauseGameTheme();
@@ -292,8 +317,8 @@ void Controller::PrepareGame(LevelDataPtr levelData) {
     if (gc->setUpFailed) return;
   }
   ++MasterControl::countGame;
-  AnalyticsManager::LogLevel(levelData->level, levelData->mode);
-  PrefInfo::SetLastTimePlay(std::chrono::system_clock::now());
+  AnalyticsManager::LogLevel(levelData->level, levelData->mode, ResumeRound(*levelData));
+  PrefInfo::SetLastTimePlay(eng::Device().Now());
   PrefInfo::SetTotalPlayTime(PrefInfo::GetTotalPlayTime() + 1);
   lastSelectedLevelData = levelData;
 }
@@ -303,6 +328,7 @@ void Controller::Retry() {
   if (!gc) return;
   if (topUI && topUI->activeSelf()) topUI->SetActive(false);
   MasterControl::ShowInterstitialAd(false);
+  gc->LeftInPlay("retried");
   gc->StopCorou();
   if (auto* gen = gc->levelHolder.get())
     if (auto* map = gen->ActivateMap(gc->selectedLevelData->mode, gc->currentLevel)) gc->levelMap = map;
@@ -331,6 +357,27 @@ void Controller::RatePrompt() {
   }
 }
 
+int Controller::BonusLevelAfter(int n) const {
+  const bool due = (n <= firstBonusLevel && n % firstBonusLevel == 0) ||
+                   (n > firstBonusLevel && (n - firstBonusLevel) % 15 == 0);
+  if (!specialLevel || !due) return 0;
+  const int c = std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal), GetTotalLevel(GameMode::Normal));
+  const int coin = c <= firstBonusLevel ? 1 : (c - firstBonusLevel) / 15 + 1;
+  return LevelIsShipped(GameMode::Coin, coin) ? coin : 0;
+}
+
+void Controller::Following(const LevelDataPtr& d) {
+  auto* gc = gameController.get();
+  if (d->level < GetTotalLevel(d->mode) && d->next && LevelIsShipped(d->mode, d->next->level)) {
+    if (gameUI) gameUI->Active();
+    gc->PrePareNextLevel(d->next);
+    return;
+  }
+  gc->ClearLevel();
+  Hide(gameUI.get());
+  ComingSoon(d->mode, true);
+}
+
 void Controller::NextLevel() {
   auto* gc = gameController.get();
   if (!gc) return;
@@ -344,34 +391,19 @@ void Controller::NextLevel() {
   auto rateDue = [&](int level) {
     return S().GetInt("Rate", 0) == 0 && IsExistInArray(level, ParseLevelList(S().GetString("level_show_rate", "11,25")));
   };
-  auto following = [&](LevelDataPtr d) {
-    if (d->level < GetTotalLevel(d->mode) && d->next) {
-      if (gameUI) gameUI->Active();
-      gc->PrePareNextLevel(d->next);
-    } else {
-      gc->ClearLevel();
-      Hide(gameUI.get());
-      ComingSoon(d->mode, true);
-    }
-  };
   switch (l->mode) {
     case GameMode::Normal: {
       if (rateDue(gc->currentLevel)) {
         RatePrompt();
         return;
       }
-      const int n = l->level;
-      const bool bonus = (n <= firstBonusLevel && n % firstBonusLevel == 0) ||
-                         (n > firstBonusLevel && (n - firstBonusLevel) % 15 == 0);
-      if (specialLevel && bonus) {
+      if (const int coin = BonusLevelAfter(l->level)) {
         lastNormalData = l;
-        int c = std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal), normalTotal);
-        int coin = c <= firstBonusLevel ? 1 : (c - firstBonusLevel) / 15 + 1;
-        eng::log::Info("Level : {} {}", c, coin);
+        eng::log::Info("Level : {} {}", l->level, coin);
         gc->PrePareCoinLevel(Level(GameMode::Coin, coin));
         return;
       }
-      following(l);
+      Following(l);
       return;
     }
     case GameMode::Coin: {
@@ -385,32 +417,34 @@ void Controller::NextLevel() {
         RatePrompt();
         return;
       }
-      if (m < normalTotal) {
-        if (gameUI) gameUI->Active();
-        gc->PrePareNextLevel(normal->next);
-      } else {
-        following(normal);
-      }
+      Following(normal);
       return;
     }
-    case GameMode::Special: following(l); return;
-    case GameMode::Challenge:
-      if (l->level < GetTotalLevel(l->mode) && l->next) {
-        gc->PrePareNextLevel(l->next);
-        if (gameUI) gameUI->Active();
-      } else {
-        gc->ClearLevel();
-        Hide(gameUI.get());
-        ComingSoon(l->mode, false);
-      }
-      return;
+    case GameMode::Special:
+    case GameMode::Challenge: Following(l); return;
   }
+}
+
+LevelDataPtr Controller::RandomReplay() {
+  const int total = GetTotalLevel(GameMode::Normal);
+  std::vector<int> playable;
+  for (int n = std::min(30, total); n <= total; ++n)
+    if (LevelIsShipped(GameMode::Normal, n)) playable.push_back(n);
+  if (playable.empty()) return nullptr;
+  const int i = replayPicks.RangeInt(0, static_cast<int>(playable.size()));
+  return Level(GameMode::Normal, playable[static_cast<size_t>(i)]);
 }
 
 void Controller::PlayRandom() {
   auto* gc = gameController.get();
-  const int total = GetTotalLevel(GameMode::Normal);
-  const int n = eng::Runtime::Get().random.RangeInt(std::min(30, total), total + 1);
+  LevelDataPtr pick = RandomReplay();
+  if (!pick) {
+    LeaveLevel();
+    Hide(gameUI.get());
+    ComingSoon(GameMode::Normal, true);
+    return;
+  }
+  const int n = pick->level;
   if (gc) gc->isReplaying = true;
   prev = screen::home;
   HomeController::HideTop();
@@ -425,7 +459,7 @@ void Controller::PlayRandom() {
     gc->canPress = true;
     gc->isClicked = false;
   }
-  ActiveGame(Level(GameMode::Normal, n));
+  ActiveGame(pick);
   if (auto* s = SoundManager::Instance) {
     s->PlayGameTheme(false);
     s->OpenGame();
@@ -474,9 +508,25 @@ void Controller::OnClickButtonHome() {
   }
 }
 
+void Controller::LeaveLevel() {
+  auto* gc = gameController.get();
+  if (!gc) return;
+  if (gc->levelMap && gc->levelMap->content) gc->LeftInPlay("left");
+  gc->StopCorou();
+  gc->ResetGame();
+  if (gc->sliceController) gc->sliceController->Deactive();
+  if (gc->levelMap) gc->levelMap->HideLevel();
+}
+
 void Controller::DelayHomeMenu() {
   Hide(notiBuyChapter.get());
   Hide(notiNextChapter.get());
+  // Home closes the level and every panel over it, however the level was started.
+  LeaveLevel();
+  if (Visible(gameOverPanel.get())) gameOverPanel->Deactive();
+  if (Visible(pausePanel.get())) pausePanel->Deactive();
+  Hide(skipConfirm.get());
+  Hide(get3StarPanel.get());
   if (topUI) {
     if (auto* m = topUI->GetChild(0); m && m->activeSelf()) m->SetActive(false);
     if (auto* h = topUI->GetChild(1)) h->SetActive(true);
@@ -499,7 +549,7 @@ void Controller::DelayHomeMenu() {
   if (newer && *newer > 0 && !canShowUpdate && v == total &&
       PrefInfo1::Get().GetStateLevel(total, GameMode::Normal) == 2 && restoreSuccess) {
     restoreSuccess->SetUp("NEW UPDATE", "NEW UPDATE IS AVAILABLE\nPRESS OK TO UPDATE NOW",
-                          [] { eng::log::Info("opening the store page {}", storeLink); }, true);
+                          [] { eng::Device().OpenLink(StorePage()); }, true);
   }
   canShowUpdate = true;
 }
@@ -551,6 +601,7 @@ void Controller::GameToLevel() {
   auto* gc = gameController.get();
   GameMode mode = GameMode::Normal;
   if (gc) {
+    gc->LeftInPlay("left");
     gc->StopCorou();
     gc->ResetGame();
     if (gc->levelMap) gc->levelMap->HideLevel();
@@ -619,7 +670,10 @@ void Controller::On3StarRewarded() {
     p->success = true;
   }
   activeCoinEffect = true;
-  if (gameController) gameController->star = 3;
+  if (auto* gc = gameController.get()) {
+    gc->star = 3;
+    gc->StoreStars();
+  }
   if (get3StarPanel) get3StarPanel->Deactive();
 }
 
@@ -659,6 +713,19 @@ void PlayLevel(LevelDataPtr data, screen from) {
   auto* c = Controller::Instance;
   auto* gc = GameController::Instance;
   if (!c || !gc || !data) return;
+  if (!LevelIsShipped(data->mode, data->level)) {
+    eng::log::Warn("{} level {} cannot be played yet", ModeName(data->mode), data->level);
+    if (data->mode == GameMode::Coin) {
+      // A bonus level that is not there is passed over for the next normal level.
+      const int n = std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal) + 1, Controller::GetTotalLevel(GameMode::Normal));
+      PlayLevel(Level(GameMode::Normal, n), from);
+      return;
+    }
+    // The screen it was asked from stays behind the notice.
+    if (from == screen::home) c->PrepareHome(false);
+    c->ShowComingSoon(data->mode);
+    return;
+  }
   if (auto* gen = gc->levelHolder.get())
     if (auto* map = gen->ActivateMap(data->mode, data->level)) gc->levelMap = map;
   gc->currentLevel = data->level;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/random.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/time/routine.hpp"
 #include "game/level/catalogue.hpp"
@@ -58,6 +59,9 @@ class Controller : public eng::Component {
   static constexpr int versionCode = 1;
   static constexpr double dailyWaitTime = 0.05, remindPlayTime = 1440, remindPlayTime2 = 4320;
   static constexpr bool TEST_MODE = false;
+  // Set by --dev before the scene is built: the test switch starts on and the developer keys
+  // (the capture tool) answer. Without it neither can be reached in a release build.
+  static inline bool developer = false;
   static inline const std::string storeLink = "https://store.example/slate-fable";
   static inline const std::string storeLink_IOS = "https://store.example/ios/slate-fable";
   static inline const std::string storeDeveloperLink = "https://store.example/dev/slate-studio";
@@ -106,6 +110,7 @@ class Controller : public eng::Component {
   screen current = screen::shop;
   screen prev = screen::home;
   float timeBack = 0;
+  eng::Random replayPicks;  // see RandomReplay
   float delayBack = 0.3f;
   bool canBack = true;
   bool isPausing = false;
@@ -119,7 +124,7 @@ class Controller : public eng::Component {
   bool canShowUpdate = false;
   int currentPremiumChapter = 0;
   std::string placePremium;
-  int chapterTotal = 34;
+  int chapterTotal = ChapterCount();
   bool isTest = false;
   std::vector<int> tutorialLevelList;
   GameMode currentGameMode = GameMode::Normal;
@@ -167,12 +172,26 @@ class Controller : public eng::Component {
   void ShowTopUI(bool menu);
   // The back key's action for the current screen, as if it had just been pressed.
   void HandleBack();
+  // The coming-soon notice of a mode over the menu top bar: what a level that cannot be
+  // played yet leads to.
+  void ShowComingSoon(GameMode mode) { ComingSoon(mode, true); }
+  // A normal level to replay, drawn from the playable ones from 30 (or the last, when fewer)
+  // on; null when none is. Drawn from a source of its own: every level start restarts the
+  // play's source, which would pick the same level after the same play every time.
+  LevelDataPtr RandomReplay();
+  // The coin level that winning normal level n leads to, or 0: none is due, bonus levels are
+  // switched off, or the one due cannot be played yet.
+  int BonusLevelAfter(int n) const;
 
  private:
   eng::Routine ActiveGameRoutine(LevelDataPtr levelData);
   void RatePrompt();
   void ComingSoon(GameMode mode, bool setCurrent);
   void PrepareFirstOf(GameMode mode);
+  // Ends the level on screen, if any: its routines, cutting, and its live copy.
+  void LeaveLevel();
+  // Goes on from a won or skipped level to the next one of its mode, or to the notice.
+  void Following(const LevelDataPtr& played);
 };
 
 // What a level button does before the controller takes over: the level's map object active,

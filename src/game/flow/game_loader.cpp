@@ -2,10 +2,11 @@
 
 #include <filesystem>
 
-#include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/line_renderer.hpp"
+#include "engine/render/raster/canvas.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/text.hpp"
@@ -51,7 +52,8 @@ eng::Routine GameLoader::Load() {
     spdlog::debug("loading {}", p);
     co_await eng::Wait::NextFrame();
   }
-  for (float t = 0.45f; t < 1.5f; t += eng::Time::deltaTime()) {
+  // The last stretch runs t up to 1 at 450 / 1.5 a unit; the bar then jumps to its end.
+  for (float t = 0.45f; t < 1.0f; t += eng::Time::deltaTime()) {
     if (lr) lr->SetPosition(1, {450 * t / 1.5f, 0, 0});
     if (scissor) scissor->transform().SetLocalPosition({440 * t / 1.5f - 220, -40.4f, 0});
     co_await eng::Wait::NextFrame();
@@ -89,8 +91,6 @@ const eng::ComponentType& GameHandler::Type() {
 }
 
 std::string GameHandler::Capture() {
-  auto* app = eng::App::Current();
-  if (!app || !app->platform()) return {};
   std::error_code ec;
   std::filesystem::create_directories(previewFolder, ec);
   char name[64];
@@ -98,7 +98,10 @@ std::string GameHandler::Capture() {
   std::snprintf(name, sizeof name, "%s_%03d_%d.png", gc ? ModeName(gc->selectedLevelData->mode) : "screen",
                 gc ? gc->selectedLevelData->level : 0, shots_++);
   std::string path = (std::filesystem::path(previewFolder) / name).string();
-  if (!app->platform()->SaveScreenshot(path)) {
+  // Drawn at the tool's own size, whatever the window is.
+  eng::Canvas shot(width, height);
+  eng::RenderSystem::Get().RenderFrame(shot);
+  if (!eng::SavePng(shot, path)) {
     eng::log::Error("could not write the capture {}", path);
     return {};
   }
@@ -109,6 +112,7 @@ std::string GameHandler::Capture() {
 void GameHandler::Update() {
   using eng::Input;
   using eng::Key;
+  if (!Controller::developer) return;
   if (Input::GetKeyDown(Key::F1)) Capture();
   if (Input::GetKeyDown(Key::F2)) autoCapture = false;
   if (Input::GetKeyDown(Key::F3)) {
@@ -131,7 +135,13 @@ void GameHandler::Update() {
     timeNextLevel = now + 2;
     timeScreenshot = now + timeDelay;
     auto* gc = GameController::Instance;
-    if (gc && gc->selectedLevelData->next) PlayLevel(gc->selectedLevelData->next, screen::home);
+    LevelDataPtr next = gc ? gc->selectedLevelData->next : nullptr;
+    // The run ends with the last level that ships.
+    if (!next || !LevelIsShipped(next->mode, next->level)) {
+      autoCapture = false;
+      return;
+    }
+    if (auto* c = Controller::Instance) c->PrepareGame(next);
     eng::log::Info("NextLevel");
     if (++i >= kMaxAdvances) autoCapture = false;
   }

@@ -35,4 +35,7 @@ class Data {
 
 using Catalogue = std::array<std::shared_ptr<Data>, kTotalMode>;
 
+// Chapters of the normal mode in the catalogue: 12 levels each, the last one may be short.
+int ChapterCount();
+
 }  // namespace game

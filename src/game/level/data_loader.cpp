@@ -36,6 +36,11 @@ Catalogue DataLoader::Load() const {
   return Build();
 }
 
+int ChapterCount() {
+  const auto& normal = SharedCatalogue()[static_cast<size_t>(GameMode::Normal)];
+  return normal ? (normal->Count() + 11) / 12 : 0;
+}
+
 const Catalogue& SharedCatalogue() {
   if (DataLoader::Instance) return DataLoader::Instance->loadedData;
   static Catalogue c = Build();

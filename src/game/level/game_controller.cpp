@@ -2,6 +2,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/trace.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
@@ -11,9 +13,11 @@
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/scenes/scenery.hpp"
 #include "game/feedback/background_manager.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/server.hpp"
+#include "game/level/map_views.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
@@ -50,9 +54,13 @@ void GameController::OnDestroy() {
 }
 
 void GameController::SetUp(LevelDataPtr levelData) {
+  // The last level's end sequence never runs on into this one.
+  StopAllCoroutines();
   selectedLevelData = levelData;
   currentLevel = levelData->level;
   if (camTransform) camTransform->transform().SetLocalPosition({0, 0, 0});
+  if (auto* walls = ColliderWithScreenSize::Instance) walls->StandAtRig();
+  if (auto* shake = CameraShake::Instance) shake->Settle();
   BackGroundManager::Set(currentLevel, levelData->mode);
   isWaiting = false;
   isWon = false;
@@ -60,6 +68,12 @@ void GameController::SetUp(LevelDataPtr levelData) {
   panelTime = -1;
   outcomeTime = -1;
   setUpFailed = false;
+  // Every start of a level, a retry too, plays as the first one in a fresh process did: the
+  // same draws, steps on the same frames, and a physics world holding only what is in play.
+  eng::Random::Global().Restart();
+  eng::Time::RestartFixedSteps();
+  eng::PhysicsWorld::Get().Restart();
+  eng::Trace::Event("level_start", [&] { return eng::Json{{"mode", ModeName(levelData->mode)}, {"level", currentLevel}}; });
   try {
     levelHolder->SetUp(this, levelData);
   } catch (const std::exception& e) {
@@ -67,6 +81,7 @@ void GameController::SetUp(LevelDataPtr levelData) {
     eng::log::Error("level {} {} cannot be set up: {}", ModeName(levelData->mode), levelData->level, e.what());
     setUpFailed = true;
     outcome = "failed";
+    TraceOutcome(outcome);
     if (Controller::Instance) Controller::Instance->GameToLevel();
     return;
   }
@@ -99,11 +114,24 @@ void GameController::OnFinished(LevelMap*, int totalStar, bool) {
   WinGame(totalStar);
 }
 
+void GameController::TraceOutcome(const std::string& how) const {
+  eng::Trace::Event("level_end", [&] {
+    return eng::Json{{"mode", ModeName(selectedLevelData->mode)}, {"level", currentLevel}, {"outcome", how}, {"stars", star}};
+  });
+}
+
+void GameController::LeftInPlay(const std::string& how) const {
+  if (outcome == "playing" && selectedLevelData->level > 0) TraceOutcome(how);
+}
+
 void GameController::WinGame(int totalStar) {
   star = totalStar;
   isClicked = false;
   outcome = "won";
   outcomeTime = eng::Time::time();
+  TraceOutcome(outcome);
+  // Stored now: leaving during the celebration only cuts the celebration short.
+  StoreWin();
   StartCoroutine(WinSequence());
 }
 
@@ -112,6 +140,7 @@ void GameController::GameOver() {
   isWon = true;
   outcome = "lost";
   outcomeTime = eng::Time::time();
+  TraceOutcome(outcome);
   StartCoroutine(GameOverSequence());
 }
 
@@ -147,11 +176,31 @@ eng::Routine GameController::GameOverSequence() {
   }
 }
 
-void GameController::DisplayWinGame() {
+void GameController::StoreStars() {
+  const GameMode mode = selectedLevelData->mode;
+  auto& prefs = PrefInfo1::Get();
+  // Five coins a star above the level's best (a coin level pays what was collected), so they
+  // are counted before the stars land.
+  int coins = 0;
+  if (mode == GameMode::Coin) {
+    auto* map = dynamic_cast<ICoinMap*>(levelMap.get());
+    coins = map && wonCoins == 0 ? std::max(0, map->Coin()) : 0;
+  } else {
+    coins = std::max(0, 5 * (star - prefs.GetStar(currentLevel, mode)));
+  }
+  // The coins and the stars they pay for are one payment.
+  eng::KeyValueStore::Transaction pay(Prefs());
+  if (coins > 0) PrefInfo::SetCoin(PrefInfo::GetCoin() + coins);
+  prefs.SetStarOfLevel(currentLevel, star, mode);
+  if (pay.Commit()) wonCoins += coins;
+}
+
+void GameController::StoreWin() {
   GameMode mode = selectedLevelData->mode;
   auto& prefs = PrefInfo1::Get();
-  // The win, its stars and its coins (paid as the panel opens) land together or not at all.
+  // The win, its stars and its coins land together or not at all.
   eng::KeyValueStore::Transaction win(Prefs());
+  wonCoins = 0;
   prefs.SaveStateLevel(currentLevel, mode, 2);
   auto& kv = Prefs();
   if (mode == GameMode::Normal) kv.SetFloat("PinProgress", kv.GetFloat("PinProgress", 0) + 0.1f);
@@ -166,15 +215,19 @@ void GameController::DisplayWinGame() {
     int pinsOfLevel = levelHolder && levelHolder->selectedLevelMap ? levelHolder->selectedLevelMap->requirePin : 0;
     kv.SetInt(key, PrefInfo::GetCount(key) + pinsOfLevel);
   }
-  MasterControl::ShowInterstitialAd(false);
   prefs.SetCurrentLevel(currentLevel, mode);
+  StoreStars();
+  win.Commit();
+}
+
+void GameController::DisplayWinGame() {
+  MasterControl::ShowInterstitialAd(false);
   panelTime = eng::Time::time();
   if (auto* panel = WinGamePanel::Instance) {
     panel->gameObject()->SetActive(true);
     if (auto* c = Controller::Instance) c->ShowTopUI(true);
     panel->Active();
   }
-  win.Commit();
 }
 
 void GameController::SwitchInPlace(LevelDataPtr levelData) {

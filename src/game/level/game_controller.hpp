@@ -27,6 +27,8 @@ class GameController : public eng::Component, public IOnLevelFinished, public IC
   bool isWaiting = false;
   bool isReplaying = false;
   int star = 1;
+  // Coins the last win paid (stored with the win; the level-complete panel shows them).
+  int wonCoins = 0;
   bool canPress = true;
   bool isClicked = false;
 
@@ -39,10 +41,18 @@ class GameController : public eng::Component, public IOnLevelFinished, public IC
   void OnFinished(LevelMap* levelMap, int totalStar, bool isSkipped) override;
   void WinGame(int totalStar);
   void GameOver();
+  // State, stars, coins and progress of a win, written the moment the level is won (WinGame).
+  void StoreWin();
+  // The stars of the level in play (`star`) and the coins for those above its best; again
+  // when a reward raises them.
+  void StoreStars();
+  // Opens the level-complete panel; the win itself was stored when the level was won.
   void DisplayWinGame();
   void PrePareNextLevel(LevelDataPtr levelData);
   void PrePareCoinLevel(LevelDataPtr levelData);
   void ClearLevel();
+  // A level still in play ends without an outcome (`how`: "left", "skipped"); for the trace.
+  void LeftInPlay(const std::string& how) const;
   void ResetGame();
   void StopCorou();
   // The HUD, as the round-based level maps drive it; null without one.
@@ -60,6 +70,7 @@ class GameController : public eng::Component, public IOnLevelFinished, public IC
   eng::Routine WinSequence();
   eng::Routine GameOverSequence();
   void SwitchInPlace(LevelDataPtr levelData);
+  void TraceOutcome(const std::string& how) const;
 };
 
 }  // namespace game

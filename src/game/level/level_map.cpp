@@ -1,6 +1,8 @@
 #include "game/level/level_map.hpp"
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 
 #include "engine/content/prefab.hpp"
 #include "engine/core/log.hpp"
@@ -11,6 +13,7 @@
 #include "game/feedback/sound_manager.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/level/settle.hpp"
 #include "game/physics/bowling_ball.hpp"
 #include "game/physics/pin.hpp"
 #include "game/progress/prefs.hpp"
@@ -39,6 +42,28 @@ std::string LevelFilePath(GameMode mode, int level) {
   std::snprintf(buf, sizeof buf, "levels/%s/%03d.json", dirs[static_cast<int>(mode)], level);
   return buf;
 }
+
+namespace {
+std::function<bool(GameMode, int)>& ShippedCheck() {
+  static std::function<bool(GameMode, int)> f;
+  return f;
+}
+}  // namespace
+
+bool LevelIsShipped(GameMode mode, int level) {
+  if (level < 1 || level > Controller::GetTotalLevel(mode)) return false;
+  if (auto& f = ShippedCheck()) return f(mode, level);
+  // By path: tools may point the assets folder elsewhere.
+  static std::map<std::string, bool, std::less<>> known;
+  const std::string path = AssetPath(LevelFilePath(mode, level));
+  if (auto it = known.find(path); it != known.end()) return it->second;
+  std::error_code ec;
+  const bool there = std::filesystem::exists(path, ec);
+  known.emplace(path, there);
+  return there;
+}
+
+void SetLevelShippedCheck(std::function<bool(GameMode, int)> check) { ShippedCheck() = std::move(check); }
 
 LevelMap* LevelMap::EnsureContent() {
   GameObject* self = gameObject();
@@ -166,6 +191,9 @@ void LevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
     for (Pin* p : stat->GetComponentsInChildren<Pin>(true)) pins.emplace_back(p);
   currentPin = 0;
   currentDeadBall = 0;
+  sinceSettleCheck_ = 0;
+  settledSince_ = -1;
+  startedAt_ = eng::Time::time();
   Active();
 }
 
@@ -192,6 +220,23 @@ void LevelMap::Check() {
   }
 }
 
+void LevelMap::Update() {
+  // A quarter second between checks: each costs about a frame of simulation.
+  constexpr float kSettleCheckEvery = 0.25f;
+  auto* gc = GameController::Instance;
+  if (!content || !gc || gc->isWon || gc->levelMap.get() != this) return;
+  if (eng::Time::time() - startedAt_ < kLevelLookTime) return;
+  sinceSettleCheck_ += eng::Time::deltaTime();
+  if (sinceSettleCheck_ < kSettleCheckEvery) return;
+  sinceSettleCheck_ = 0;
+  if (!PinsOutOfReach(content.get(), MoreCuts::Possible)) {
+    settledSince_ = -1;
+    return;
+  }
+  if (settledSince_ < 0) settledSince_ = eng::Time::time();
+  if (eng::Time::time() - settledSince_ >= kSoftLockBeat) gc->GameOver();
+}
+
 void LevelMap::CheckBallFalling(BowlingBall*) {
   currentDeadBall += 1;
   if (currentDeadBall >= totalBall && GameController::Instance) GameController::Instance->GameOver();
@@ -212,9 +257,21 @@ void LevelMap::ResetPinKnockSFX() { canPlayPinKnocSFX = true; }
 
 eng::Routine LevelMap::ActivationPause() {
   eng::Time::SetTimeScale(0);
+  freezing_ = true;
   co_await eng::Wait::RealSeconds(LEVEL_WAIT_TIME);
+  EndFreeze();
+}
+
+void LevelMap::EndFreeze() {
+  if (!freezing_) return;
+  freezing_ = false;
   // A pause opened during the freeze keeps the game stopped; closing it starts time again.
   if (!(Controller::Instance && Controller::Instance->isPausing)) eng::Time::SetTimeScale(1);
+}
+
+void LevelMap::OnDisable() {
+  // Hiding the level stops its freeze routine; the freeze must not outlive it.
+  EndFreeze();
 }
 
 void LevelMap::Active() {
@@ -282,6 +339,9 @@ bool LevelMap::ReverseStep() {
   }
   cloneMap.reset();
   cloneDynamicObj.reset();
+  sinceSettleCheck_ = 0;
+  settledSince_ = -1;
+  startedAt_ = eng::Time::time();
   StartCoroutine(ActivationPause());
   return true;
 }
@@ -350,7 +410,11 @@ LevelMap* LevelGenerator::ActivateMap(GameMode mode, int level) {
 }
 
 void LevelGenerator::Clean() {
-  if (selectedLevelMap) selectedLevelMap->Deactive();
+  if (!selectedLevelMap) return;
+  // The live copy goes with its bodies, so levels played before cost nothing; the untouched
+  // template stays for the next play.
+  selectedLevelMap->Clean();
+  selectedLevelMap->Deactive();
 }
 
 void LevelGenerator::OnFinished(LevelMap* m, int totalStar, bool) {

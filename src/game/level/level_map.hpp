@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,11 @@ class ICleanable {
 };
 
 constexpr float LEVEL_WAIT_TIME = 0.2f;
+// A level that can no longer be won is lost once it has stayed so for this many game
+// seconds, so the player sees the pile come to rest before the game-over sequence starts.
+constexpr float kSoftLockBeat = 0.5f;
+// Nothing is decided in a level's first second: a newcomer is still looking.
+constexpr float kLevelLookTime = 1.0f;
 
 struct LevelLoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -58,6 +64,8 @@ class LevelMap : public eng::Component, public ICleanable {
 
   // In slot order; the mode variants override SetUp, Init, Check and CheckBallFalling.
   void Clean() override;
+  // Loses the level when nothing can reach a standing pin any more (PinsOutOfReach).
+  void Update() override;
   virtual void SetUp(LevelDataPtr levelData, IOnLevelFinished* listenner);
   virtual void Init();
   virtual void Attach(eng::GameObject* content);
@@ -107,12 +115,18 @@ class LevelMap : public eng::Component, public ICleanable {
   LevelLoadError FileError(const std::string& field, const std::string& why) const;
   // The template's balls (the dynamic group's and any under "Static").
   std::vector<BowlingBall*> TemplateBalls() const;
+  void EndFreeze();
+  void OnDisable() override;
 
  private:
   bool isAttached = false;
   int t = 0;
   bool canPlayPinKnocSFX = true;
   bool cleaning = false;
+  bool freezing_ = false;
+  float sinceSettleCheck_ = 0;  // game seconds
+  double settledSince_ = -1;    // game time the level was first seen unwinnable, or -1
+  double startedAt_ = 0;        // game time the level was set up
 };
 
 
@@ -155,6 +169,11 @@ int CountNamedComponents(const eng::GameObject* go, const std::string& type);
 
 // The path of a level's file inside the assets folder: levels/<mode>/<NNN>.json.
 std::string LevelFilePath(GameMode mode, int level);
+// Whether a level can be played: it lies within its mode and its file ships with the game.
+// Every path that starts a level asks this first. The answer for a file is kept for the run.
+bool LevelIsShipped(GameMode mode, int level);
+// Replaces the file check (tests); null goes back to looking for the file.
+void SetLevelShippedCheck(std::function<bool(GameMode, int)> check);
 // Builds the four map holders with one placeholder map object per level, nothing loaded.
 void BuildMapHolders(LevelGenerator& gen, eng::GameObject* parent);
 

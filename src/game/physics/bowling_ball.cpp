@@ -94,8 +94,11 @@ void BowlingBall::Update() {
 
 void BowlingBall::OnCollisionEnter2D(const eng::Collision2D& col) {
   if (!col.rigidbody || !rb) return;
-  float e = 0.5f * rb->mass * col.relativeVelocity.SqrLength();
-  bool toPin = col.collider && col.collider->gameObject()->CompareTag("Pin");
+  float v2 = col.relativeVelocity.SqrLength();
+  float e = 0.5f * rb->mass * v2;
+  // A ball resting against a pile keeps touching it anew: only a real hit shows and sounds.
+  constexpr float kPinHitSpeed = 1.0f;  // world units a second
+  bool toPin = col.collider && col.collider->gameObject()->CompareTag("Pin") && v2 > kPinHitSpeed * kPinHitSpeed;
   if (e > 800.0f || toPin) {
     if (auto* s = SoundManager::Instance) s->PlayRandomSFX(impactSFXs, 0.8f);
     if (auto* shake = CameraShake::Instance) shake->Shake(0.09f, 0.05f);

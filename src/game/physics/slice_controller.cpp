@@ -38,10 +38,9 @@ void SliceController::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-Vec3 SliceController::TouchWorld() const {
+Vec3 SliceController::ToWorld(Vec2 screen) {
   auto* cam = eng::Camera::main();
-  Vec2 s = Input::mousePosition();
-  return cam ? cam->ScreenToWorldPoint({s.x, s.y, 10}) : Vec3{s.x, s.y, 0};
+  return cam ? cam->ScreenToWorldPoint({screen.x, screen.y, 10}) : Vec3{screen.x, screen.y, 0};
 }
 
 void SliceController::Active() { gameObject()->SetActive(true); }
@@ -49,6 +48,7 @@ void SliceController::Active() { gameObject()->SetActive(true); }
 void SliceController::Deactive() {
   if (pointer) pointer->SetActive(false);
   canSlice = true;
+  pressed_ = false;
   gameObject()->SetActive(false);
 }
 
@@ -65,10 +65,18 @@ void SliceController::Update() {
     auto* world = eng::WorldPointer::Find();
     ignoringTouch_ = (ui && ui->PressBeganOnWidget()) || (world && world->PressBeganOnObject());
     if (ignoringTouch_) return;
-    Vec3 p = TouchWorld();
+    // The blade of the last cut is only a look: a new swipe takes the pointer over at once.
+    if (flight_.running()) {
+      StopCoroutine(flight_);
+      if (pointer) pointer->SetActive(false);
+      shown = false;
+    }
+    // A flick's press and first moves can arrive in one frame: the swipe starts at the press.
+    Vec3 p = ToWorld(Input::pressPosition());
     if (pointer) pointer->transform().SetPosition(p);
     from = p;
     timer = 0.15f;
+    pressed_ = true;
   }
   if (Input::GetMouseButton(0)) {
     if (timer > 0) {
@@ -83,17 +91,24 @@ void SliceController::Update() {
       }
       timer = 100000;
     }
-    Vec3 p = TouchWorld();
-    if (timer < 10 && (p.xy() - from.xy()).Length() > 0.5f) timer = 0;
+    Vec3 p = ToWorld(Input::mousePosition());
+    if (timer < 10 && (p.xy() - from.xy()).Length() > kArmDistance) timer = 0;
     if (pointer) pointer->transform().SetRight((p - from).xy());
     if (shown && lr && lr->positionCount() >= 2) lr->SetPosition(1, p);
   }
-  if (Input::GetMouseButtonUp(0) && shown) {
-    canSlice = false;
-    to = TouchWorld();
+  if (!Input::GetMouseButtonUp(0) || !pressed_) return;
+  pressed_ = false;
+  to = ToWorld(Input::mousePosition());
+  // A flick released before its trail could show still cuts along press to release.
+  if (!shown && (to - from).xy().Length() > kArmDistance && pointer) {
+    pointer->transform().SetPosition(from);
+    pointer->SetActive(true);
+    shown = true;
+  }
+  if (shown) {
     if (auto* s = SoundManager::Instance) s->PlayRandomSFX(s->sliceSFXs, 1);
     if (lr) lr->SetPositionCount(0);
-    StartCoroutine(BladeFlight());
+    flight_ = StartCoroutine(BladeFlight());
     Vec2 d = (to - from).xy();
     float len = d.Length();
     int n = len > 0 ? eng::PhysicsWorld::Get().Raycast(from.xy(), d, len, mask, hits, 10) : 0;
@@ -124,7 +139,6 @@ eng::Routine SliceController::BladeFlight() {
     co_await eng::Wait::NextFrame();
   }
   if (pointer) pointer->SetActive(false);
-  canSlice = true;
 }
 
 void SliceController::OnSlice() {

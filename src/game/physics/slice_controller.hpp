@@ -50,12 +50,16 @@ class SliceController : public eng::Component {
   int cutsMade() const { return cuts_; }
 
  private:
-  eng::Vec3 TouchWorld() const;
+  // A press that moves this far (world units) arms the swipe before its hold time is up.
+  static constexpr float kArmDistance = 0.5f;
+  static eng::Vec3 ToWorld(eng::Vec2 screen);
   eng::Routine BladeFlight();
   std::function<void()> act;
   std::function<void(bool)> act2;
   int cuts_ = 0;
   bool ignoringTouch_ = false;
+  bool pressed_ = false;  // a press of this swipe was seen, so its release may cut
+  eng::RoutineHandle flight_;
 };
 
 }  // namespace game

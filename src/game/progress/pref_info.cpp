@@ -155,9 +155,9 @@ void PrefInfo1::SetTotalSkipLevel(int x) { S().SetInt("TotalSkip", std::max(0, G
 int PrefInfo1::GetTotalSkipLevel() { return PrefInfo::GetCount("TotalSkip"); }
 
 void PrefInfo1::SetChapterState(int x) {
-  if (x > chapterTotal) return;
+  if (x > ChapterTotal()) return;
   S().SetInt("Chapter" + Num(x), 0);
-  // An open chapter menu picks the change up when it draws its buttons.
+  if (onChapterUnlocked) onChapterUnlocked(x);
 }
 int PrefInfo1::GetChapterState(int x) { return PrefInfo::GetRanged("Chapter" + Num(x), 1, 0, 2); }
 
@@ -168,7 +168,7 @@ void PrefInfo1::InitChapterState(int x) {
     if (GetChapterState(j) != 0) S().SetInt("Chapter" + Num(j), 1);
     S().SetInt("ChapterPremium" + Num(j), 0);
   }
-  for (int i = m; i <= chapterTotal; ++i) {
+  for (int i = m; i <= ChapterTotal(); ++i) {
     if (GetChapterState(i) != 0) S().SetInt("Chapter" + Num(i), 2);
     S().SetInt("ChapterPremium" + Num(i), 1);
   }
@@ -181,7 +181,7 @@ void PrefInfo1::InitChapterState(int x) {
 
 void PrefInfo1::OnBuyAllChapter(int) {
   for (int i = 1; i <= 5; ++i) S().SetInt("Chapter" + Num(i), 0);
-  for (int i = 6; i <= chapterTotal; ++i) S().SetInt("Chapter" + Num(i), 0);
+  for (int i = 6; i <= ChapterTotal(); ++i) S().SetInt("Chapter" + Num(i), 0);
 }
 
 int PrefInfo1::GetCurrentPremiumChapter() { return PrefInfo::GetRanged("CurrentPremiumChapter", 6, 0, PrefInfo::kMaxLevel); }

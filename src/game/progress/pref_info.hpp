@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -101,8 +102,10 @@ class PrefInfo1 : public eng::Component {
   int GetCurrentPin();
   void SetCurrentPin(int x);
 
-  // Number of chapters (the application controller's chapterTotal).
-  int chapterTotal = 34;
+  // Number of chapters: the catalogue's.
+  static int ChapterTotal() { return ChapterCount(); }
+  // Told of every chapter SetChapterState opens, so an open chapter menu shows it at once.
+  std::function<void(int chapter)> onChapterUnlocked;
 };
 
 }  // namespace game

@@ -42,6 +42,9 @@ MainScene BuildMainScene(eng::Scene& scene) {
   scene.name = "Main";
   // Rope links never push each other; everything else meets as usual.
   eng::PhysicsWorld::Get().SetLayerCollision(layer::Rope, layer::Rope, false);
+  // Ropes are long chains of hinges under balls up to 25 times a link's mass: the solver needs
+  // more passes than Box2D's defaults for them to hold without stretching apart.
+  eng::PhysicsWorld::Get().SetIterations(20, 8);
   GameObject* root = scene.CreateObject("Main");
   m.root = root;
 

@@ -22,12 +22,15 @@ const eng::ComponentType& ColliderWithScreenSize::Type() {
   return t;
 }
 
-void ColliderWithScreenSize::Awake() { Instance = this; }
+void ColliderWithScreenSize::Awake() {
+  Instance = this;
+  BuildWalls();
+}
 void ColliderWithScreenSize::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void ColliderWithScreenSize::Start() {
+void ColliderWithScreenSize::BuildWalls() {
   auto& scene = eng::CurrentScene();
   eng::GameObject* right = scene.CreateObject("RightCollider", gameObject());
   eng::GameObject* left = scene.CreateObject("LeftCollider", gameObject());
@@ -56,8 +59,22 @@ void ColliderWithScreenSize::Start() {
   screenSize.y = eng::Vec3::Distance(p0, ph) * 0.5f;
   eng::Vec3 scale{colDepth, 2 * screenSize.y, colDepth};
   for (auto* wall : {right, left}) wall->transform().SetLocalScale(scale);
-  right->transform().SetPosition({cameraPos.x + screenSize.x + scale.x * 0.5f, cameraPos.y, zPosition});
-  left->transform().SetPosition({cameraPos.x - screenSize.x - scale.x * 0.5f, cameraPos.y, zPosition});
+  PlaceWalls(cameraPos);
+}
+
+void ColliderWithScreenSize::PlaceWalls(eng::Vec3 centre) {
+  wallsAt_ = centre;
+  const float half = screenSize.x + colDepth * 0.5f;
+  rightCollider->transform().SetPosition({centre.x + half, centre.y, zPosition});
+  leftCollider->transform().SetPosition({centre.x - half, centre.y, zPosition});
+}
+
+void ColliderWithScreenSize::StandAtRig() {
+  auto* cam = eng::Camera::main();
+  eng::Transform* rig = cam ? cam->transform()->parent() : nullptr;
+  if (!rig || !leftCollider || !rightCollider) return;
+  rigSeen_ = rig->position();
+  PlaceWalls(rigSeen_ + cameraOffset_);
 }
 
 void ColliderWithScreenSize::FixedUpdate() {
@@ -72,10 +89,7 @@ void ColliderWithScreenSize::FixedUpdate() {
   if (atRest) centre.x = now.x + cameraOffset_.x;
   centre.y = now.y + cameraOffset_.y;
   if (std::fabs(centre.x - wallsAt_.x) < 1e-4f && std::fabs(centre.y - wallsAt_.y) < 1e-4f) return;
-  wallsAt_ = centre;
-  const float half = screenSize.x + colDepth * 0.5f;
-  rightCollider->transform().SetPosition({centre.x + half, centre.y, zPosition});
-  leftCollider->transform().SetPosition({centre.x - half, centre.y, zPosition});
+  PlaceWalls(centre);
 }
 
 const eng::ComponentType& ScrollTexture::Type() {

@@ -17,12 +17,19 @@ class ColliderWithScreenSize : public eng::Component {
   eng::Vec2 screenSize;
   eng::Handle<eng::GameObject> leftCollider, rightCollider;
   eng::Vec3 cameraPos;
+  // The walls are made on waking, before any level: every level then starts with them
+  // already in the physics world, the first one played as much as a retried one.
   void Awake() override;
   void OnDestroy() override;
-  void Start() override;
   void FixedUpdate() override;
+  // At once where the rig stands now, as if the run had started there: a level start moves
+  // the rig home, and walls left where the last level took them would differ from a fresh
+  // process's for the first steps.
+  void StandAtRig();
 
  private:
+  void BuildWalls();
+  void PlaceWalls(eng::Vec3 centre);
   eng::Vec3 rigSeen_{}, cameraOffset_{}, wallsAt_{};
 };
 

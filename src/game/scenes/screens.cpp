@@ -66,14 +66,12 @@ void TopBar(Controller& c, GameObject* canvas) {
   GameObject* menuTop = Widget(top, "MenuTop", {0, -110}, {1080, 200}, {0.5f, 1});
   RoundButton(menuTop, "HomeButton", "icon_home", {-430, 0}, 140, pal::Sky)->AddComponent<Home>();
   GameObject* homeTop = Widget(top, "HomeTop", {0, -110}, {1080, 200}, {0.5f, 1});
-  RoundButton(homeTop, "SettingButton", "icon_gear", {-430, 0}, 140, pal::Violet)
-      ->AddComponent<AnimatedButton>()
-      ->onActive = [&c] {
-    if (c.settingPanel) {
-      c.settingPanel->SetUp();
-      c.current = screen::setting;
-    }
+  GameObject* gear = RoundButton(homeTop, "SettingButton", "icon_gear", {-430, 0}, 140, pal::Violet);
+  gear->AddComponent<AnimatedButton>()->onActive = [] {
+    if (auto* h = HomeController::Instance) h->OnClickSettingButton();
   };
+  // The home screen hides it while its settings page is open.
+  if (c.homeController) c.homeController->settingButtons.emplace_back(gear);
   GameObject* coins = Widget(top, "Coins", {300, -110}, {330, 110}, {0.5f, 1});
   auto* plate = Box(coins, Color(0.1f, 0.07f, 0.25f, 0.6f), Color(0.1f, 0.07f, 0.25f, 0.75f), 55, false);
   plate->raycastTarget = false;

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <filesystem>
 
+#include "engine/time/time.hpp"
 #include "game/assets.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/level/mode_maps.hpp"
+#include "game/physics/rope.hpp"
 #include "game/sim/level_sim.hpp"
 #include "game/sim/solver.hpp"
 
@@ -81,7 +83,24 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
   if (l.mode == GameMode::Challenge || l.mode == GameMode::Special) o.maxFrames = kRoundLevelFrames;
   SimOptions idleRun = o;
   idleRun.stopWhenSettled = true;  // once no pin can fall, doing nothing can no longer win
+  // A newcomer needs a moment to look: nothing may fall, get lost or be caught before it.
+  std::string early;
+  bool looked = false;
+  double start = -1;  // game time of the first frame: a simulator may run many levels in turn
+  idleRun.onFrame = [&](uint64_t) {
+    auto* gc = GameController::Instance;
+    LevelMap* map = gc ? gc->levelMap.get() : nullptr;
+    if (looked || !map || !map->content) return;
+    if (start < 0) start = eng::Time::time();
+    if (map->currentPin > 0) early = "a pin falls";
+    else if (map->deadBalls() > 0) early = "a ball is lost";
+    else if (gc->outcome == "won" || gc->outcome == "lost") early = "the level ends";
+    for (RopeHanger* h : map->content->GetComponentsInChildren<RopeHanger>(false))
+      if (!h->list.empty()) early = "a hanger catches a ball";
+    looked = !early.empty() || eng::Time::time() - start >= kLevelLookTime;
+  };
   SimResult idle = SimulateLevel(idleRun, nullptr);
+  if (!early.empty()) fail(early + " in the first second with no input");
   const bool special = l.mode == GameMode::Special;
   if (idle.outcome == "failed") fail("the level file does not load");
   else {
@@ -90,6 +109,15 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
     if (idle.balls <= 0) fail(special ? "a round of the level has no ball" : "the level has no balls");
     if (idle.outcome == "won") fail("doing nothing wins");
   }
+  // A stored script must play the same in a fresh process and after a retry in a live one:
+  // hints, replays and the solver rely on both.
+  auto sameAsFresh = [&](const SimResult& again, const eng::InputScript& script, const char* what) {
+    SimResult fresh = SimulateFresh(o, &script);
+    if (fresh.outcome != again.outcome || fresh.outcomeFrame != again.outcomeFrame || fresh.digest != again.digest)
+      fail(std::string("the stored ") + what + " script plays differently after a retry (" + again.outcome +
+           " on frame " + std::to_string(again.outcomeFrame) + ", fresh " + fresh.outcome + " on frame " +
+           std::to_string(fresh.outcomeFrame) + ")");
+  };
   eng::InputScript win;
   if (auto e = win.LoadFile(l.winScript); !e.empty()) {
     fail("no stored winning script: " + e);
@@ -102,8 +130,9 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
     if (l.mode == GameMode::Coin && a.coins < 1) fail("the stored win collects no coin");
     if (special && a.stars != 9) fail("the stored win collects " + std::to_string(a.stars) + " stars, not 9");
     if (a.outcome != b.outcome || a.outcomeFrame != b.outcomeFrame || a.pinsKnocked != b.pinsKnocked ||
-        a.ballsLost != b.ballsLost || a.stars != b.stars || a.coins != b.coins)
+        a.ballsLost != b.ballsLost || a.stars != b.stars || a.coins != b.coins || a.digest != b.digest)
       fail("two runs with the same seed differ");
+    sameAsFresh(b, win, "winning");
     // Each round is timed on its own.
     std::vector<int> rounds = a.rounds > 1 ? RoundsByFrame(o, win) : std::vector<int>{0};
     for (int round = 0; round < a.rounds && r.ok; ++round) {
@@ -119,12 +148,20 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
   if (fs::exists(l.loseScript)) {
     eng::InputScript lose;
     if (auto e = lose.LoadFile(l.loseScript); !e.empty()) fail(e);
-    else if (SimulateLevel(o, &lose).outcome != "lost") fail("the stored losing script does not lose");
+    else {
+      SimResult x = SimulateLevel(o, &lose);
+      if (x.outcome != "lost") fail("the stored losing script does not lose");
+      sameAsFresh(x, lose, "losing");
+    }
   }
   if (special) {
     eng::InputScript bonus;
     if (auto e = bonus.LoadFile(l.bonusScript); !e.empty()) fail("no stored bonus script: " + e);
-    else if (SimulateLevel(o, &bonus).outcome != "bonus") fail("the stored bonus script does not reach the coin level");
+    else {
+      SimResult x = SimulateLevel(o, &bonus);
+      if (x.outcome != "bonus") fail("the stored bonus script does not reach the coin level");
+      else sameAsFresh(x, bonus, "bonus");
+    }
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return r;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/input/input.hpp"
@@ -17,6 +18,8 @@ struct SimOptions {
   int level = 1;
   uint64_t seed = 1;
   int maxFrames = 1200;            // 20 s of play at 60 frames a second
+  // Length of one frame: a window runs at its display's rate, so play must not depend on it.
+  float frameSeconds = 1.0f / 60.0f;
   bool stopAtOutcome = true;       // stop on the frame the level is won or lost
   int framesAfterOutcome = 0;      // ...or keep running this many frames after it
   // Stop once no input is left and no standing pin can be touched again (PinsOutOfReach):
@@ -44,9 +47,43 @@ struct SimResult {
   int cuts = 0;                   // swipes that cut something
   int stars = 0, round = 0, rounds = 1, coins = 0;  // special stars, round reached, coin-level coins
   bool settled = false;           // stopped early by stopWhenSettled
+  uint64_t digest = 0;            // PlayDigest after the last frame
   std::string error;
 };
 
+// Plays the level in a fresh runtime, or in the live LevelSimulator's when there is one.
 SimResult SimulateLevel(const SimOptions& o, const eng::InputScript* script);
+
+// Plays the level in a new runtime: the live LevelSimulator's, rebuilt, or one of its own.
+SimResult SimulateFresh(const SimOptions& o, const eng::InputScript* script);
+
+// Plays level after level in one runtime: the main scene is built once, and each run after
+// the first starts its level the way a player would from where the last one ended: the
+// level's retry when it is the same level, the menus' level entry otherwise. Both must play
+// a level out frame for frame as a fresh process does (tests compare PlayDigest).
+// While one exists, SimulateLevel on its thread plays in it. One at a time per thread; it
+// must be the newest runtime while it plays.
+class LevelSimulator {
+ public:
+  LevelSimulator();
+  ~LevelSimulator();
+  LevelSimulator(const LevelSimulator&) = delete;
+  LevelSimulator& operator=(const LevelSimulator&) = delete;
+
+  SimResult Run(const SimOptions& o, const eng::InputScript* script);
+  // The next run builds a new runtime and main scene, as a fresh process would. (Two main
+  // scenes cannot live side by side: their run-wide components are singletons.)
+  void Restart();
+  static LevelSimulator* Current();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A fingerprint of the level in play: every body's pose, velocity and sleep, the knocked
+// pins, lost balls, outcome and the random source. Equal digests on every frame mean two runs
+// played the same game.
+uint64_t PlayDigest();
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/log.hpp"
@@ -384,8 +385,9 @@ std::vector<Plan> EnumerateWithGadgets(const std::vector<int>& segs, const Level
   return out;
 }
 
-std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
-  // Several cuts aim at the middle of their ropes.
+std::vector<Plan> Enumerate(const std::vector<int>& segs, int k, bool laterSweeps) {
+  // Several cuts aim at the middle of their ropes, or with `laterSweeps` every cut after the
+  // first is a sweep at that height.
   std::vector<int> firstFrames, gaps;
   TimingGrid(k, firstFrames, gaps);
   const int G = static_cast<int>(gaps.size());
@@ -407,8 +409,9 @@ std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
       }
   };
   rec();
-  if (k == 1 && R > 1) {
-    // Long level swipes that may cut several ropes at once.
+  if (k == 1) {
+    // Long level swipes, which may cut several ropes at once and keep cutting a swinging rope
+    // when moved a few frames.
     for (int f = 15; f <= 240; f += 5)
       for (int r = 0; r < R; ++r)
         for (int third : {1, 2}) {
@@ -439,7 +442,7 @@ std::vector<Plan> Enumerate(const std::vector<int>& segs, int k) {
               frame += gaps[static_cast<size_t>(g % G)];
               g /= G;
             }
-            p.cuts.push_back({frame, rope, segment(rope, k == 1 ? sc : 2)});
+            p.cuts.push_back({frame, rope, segment(rope, k == 1 ? sc : 2), laterSweeps && i > 0});
           }
           out.push_back(std::move(p));
         }
@@ -515,14 +518,22 @@ void SolveStage(GameMode mode, int level, const SolveOptions& o, const Stage& st
       for (auto& c : p.cuts) c.frame += st.offset;
     return ps;
   };
-  auto enumerate = [&](int k) {
-    return shifted(withGadgets ? EnumerateWithGadgets(segs, gadgets, k) : Enumerate(segs, k));
+  auto enumerate = [&](int k, bool sweeps) {
+    return shifted(withGadgets ? EnumerateWithGadgets(segs, gadgets, k) : Enumerate(segs, k, sweeps));
   };
   auto run = [&](const Plan& p) { return RunPlan(mode, level, p, o.seed, 1200, ctx); };
   const Plan* best = nullptr;
   std::vector<Plan> plans;
-  for (int k = 1; k <= std::min(o.maxCuts, actors) && !rep.solved; ++k) {
-    plans = enumerate(k);
+  // Each number of cuts is tried with aimed swipes first, then with every cut after the first
+  // made a sweep: a rope swinging on a hanger moves too fast for a short swipe to stay on it.
+  std::vector<std::pair<int, bool>> stages;  // (actions, later cuts swept)
+  for (int k = 1; k <= std::min(o.maxCuts, actors); ++k) {
+    stages.push_back({k, false});
+    if (k >= 2 && !withGadgets) stages.push_back({k, true});
+  }
+  for (auto [k, sweeps] : stages) {
+    if (rep.solved) break;
+    plans = enumerate(k, sweeps);
     int budget = o.maxSimulations - rep.simulations;
     if (budget <= 0 || elapsed() > o.maxSeconds) break;
     if (static_cast<int>(plans.size()) > budget) {
@@ -591,7 +602,7 @@ void SolveStage(GameMode mode, int level, const SolveOptions& o, const Stage& st
     // among plans that cut every rope (every ball may need its own wrong release).
     for (int k : {std::min(rep.fewestCuts + 1, actors), actors}) {
       if (!rep.losing.events().empty()) break;
-      auto more = k == rep.fewestCuts ? plans : enumerate(k);
+      auto more = k == rep.fewestCuts ? plans : enumerate(k, false);
       size_t step = std::max<size_t>(1, more.size() / 2000);
       for (size_t i = 0; i < more.size() && elapsed() < o.maxSeconds; i += step) {
         PlanRun r = run(more[i]);
@@ -667,6 +678,9 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
   auto t0 = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   SolveReport rep;
+  // One main scene for every simulation, here and in the workers forked from here.
+  std::optional<LevelSimulator> sim;
+  if (!LevelSimulator::Current()) sim.emplace();
   const int rounds = RoundCount(mode, level);
   if (rounds <= 1) {
     SolveStage(mode, level, o, Stage{}, rep, elapsed);

@@ -1,6 +1,7 @@
 #include "game/services/ads/master_control.hpp"
 
 #include "engine/core/runtime.hpp"
+#include "engine/core/trace.hpp"
 #include "engine/time/routine.hpp"
 #include "game/flow/controller.hpp"
 
@@ -9,7 +10,10 @@ namespace {
 int g_requests = 0;
 int g_rewarded = 0;
 }  // namespace
-void MasterControl::ShowInterstitialAd(bool) { ++g_requests; }
+void MasterControl::ShowInterstitialAd(bool overwrite) {
+  ++g_requests;
+  eng::Trace::Event("ad_request", [&] { return eng::Json{{"kind", "interstitial"}, {"overwrite", overwrite}}; });
+}
 int MasterControl::interstitialRequests() { return g_requests; }
 int MasterControl::rewardedRequests() { return g_rewarded; }
 void MasterControl::Reset() {
@@ -19,9 +23,13 @@ void MasterControl::Reset() {
 
 void MasterControl::ShowRewardedAd(RewardCallback callback) {
   ++g_rewarded;
+  eng::Trace::Event("ad_request", [] { return eng::Json{{"kind", "rewarded"}}; });
   if (!callback) return;
   const bool grant = (Controller::Instance && Controller::Instance->isTest) || rewardedAvailable;
   // Outside answers reach the game on the main loop, never inside the caller.
-  eng::CallNextFrame([callback = std::move(callback), grant] { callback(grant, false); });
+  eng::CallNextFrame([callback = std::move(callback), grant] {
+    eng::Trace::Event("ad_answer", [&] { return eng::Json{{"kind", "rewarded"}, {"success", grant}, {"isOffline", false}}; });
+    callback(grant, false);
+  });
 }
 }  // namespace game

@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/runtime.hpp"
+
 namespace game {
 
 namespace {
@@ -28,14 +30,25 @@ State& St() {
   return s;
 }
 
+// Hands the answers over at the start of every frame of the runtime that asked.
+class CountsPump : public eng::Subsystem {
+ public:
+  void ServicesPhase() override { LevelCounts::Pump(); }
+};
+
 // Answers longer than this are not counts.
 constexpr size_t kMaxAnswer = 64;
 
 }  // namespace
 
+std::string LevelCounts::CacheKey(int level, GameMode mode) {
+  return "UserPass" + std::to_string(level) + "_" + std::to_string(static_cast<int>(mode));
+}
+
 int LevelCounts::LevelId(int level, GameMode mode) { return mode == GameMode::Challenge ? level : level + 90000; }
 
 std::string LevelCounts::GetUserPass(int level, GameMode mode, Callback act) {
+  if (eng::Runtime::Exists()) eng::Runtime::Get().Sub<CountsPump>();
   State& s = St();
   uint64_t ticket, generation;
   Source* source;

@@ -21,8 +21,12 @@ class LevelCounts {
     virtual void Request(int levelId, GameMode mode, std::function<void(std::string)> reply) = 0;
   };
 
-  // Returns "" at once; `act` gets the counts later, from Pump().
+  // Returns "" at once; `act` gets the counts later, from Pump(), which the running runtime
+  // calls at the start of each frame.
   static std::string GetUserPass(int level, GameMode mode, Callback act);
+  // Where the last counts of a level are kept in the player's store: "UserPass" + the level's
+  // own number + "_" + the mode's number. The level list and the level-complete panel share it.
+  static std::string CacheKey(int level, GameMode mode);
   // The level's id on the server: its number in the challenge mode, number + 90000 otherwise.
   static int LevelId(int level, GameMode mode);
   // Hands the answers that have arrived to their callers (main thread). Returns how many.

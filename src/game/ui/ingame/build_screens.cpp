@@ -75,6 +75,14 @@ GameUI* BuildHud(GameObject* canvas) {
   plateImg->outlineWidth = 0;
   plateImg->raycastTarget = false;
   g->levelText = Label(plate, "LevelText", "LEVEL 1", {0, 2}, {480, 100}, 64);
+  // The level's name under the title for its first moments; clear of the skip button.
+  GameObject* name = Widget(hud, "LevelName", {0, -290}, {640, 100}, {0.5f, 1});
+  auto* nameImg = Box(name, Color(0.1f, 0.07f, 0.25f, 0.55f), Color(0.1f, 0.07f, 0.25f, 0.7f), 50, false);
+  nameImg->outlineWidth = 0;
+  nameImg->raycastTarget = false;
+  g->levelNameText = Label(name, "Text", "", {0, 2}, {600, 80}, 56, pal::Gold);
+  g->levelNameObj = name;
+  name->SetActive(false);
 
   // Two looks of the skip offer; one is shown per level.
   GameObject* setA = Fill(hud, "SkipSetA");

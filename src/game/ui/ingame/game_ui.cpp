@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
+#include "engine/time/tween.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/feedback/effect_manager.hpp"
 #include "game/feedback/effects.hpp"
@@ -46,6 +47,8 @@ const eng::ComponentType& GameUI::Type() {
                                      .Field("specialLevelPopUp", &GameUI::specialLevelPopUp)
                                      .Field("bonusLevelPopUp", &GameUI::bonusLevelPopUp)
                                      .Field("buttonSet", &GameUI::buttonSet)
+                                     .Field("levelNameObj", &GameUI::levelNameObj)
+                                     .Field("levelNameText", &GameUI::levelNameText)
                                      .type();
   return t;
 }
@@ -73,6 +76,33 @@ void ShowObj(const eng::Handle<GameObject>& go, bool on) {
 }
 }  // namespace
 
+void GameUI::ShowLevelName(const std::string& name) {
+  GameObject* obj = levelNameObj.get();
+  if (!obj) return;
+  if (fadeName_) fadeName_->Kill();
+  fadeName_.reset();
+  auto* plate = obj->GetComponent<eng::Image>();
+  if (plate && namePlateAlpha_ < 0) namePlateAlpha_ = plate->color.a;
+  eng::Handle<eng::Image> plateRef(plate);
+  eng::Handle<eng::Text> textRef = levelNameText;
+  const float plateAlpha = namePlateAlpha_;
+  auto setAlpha = [plateRef, textRef, plateAlpha](float a) {
+    if (plateRef) plateRef->color.a = plateAlpha * a;
+    if (textRef) textRef->color.a = a;
+  };
+  setAlpha(1);
+  obj->SetActive(!name.empty());
+  if (name.empty()) return;
+  if (levelNameText) levelNameText->SetText(name);
+  eng::Handle<GameObject> held(obj);
+  eng::TweenPtr fade = eng::Tweens::Float(obj, 1, 0, 0.4f, [setAlpha](float a) { setAlpha(a); });
+  fade->SetDelay(kLevelNameSeconds).OnComplete([held, setAlpha] {
+    if (held) held->SetActive(false);
+    setAlpha(1);
+  });
+  fadeName_ = fade;
+}
+
 float GameUI::MarkSpacing(int w) {
   if (w <= 0) return 0;
   return (kMarkSpan - (kMarkCell * w - kMarkCell)) / static_cast<float>(w);
@@ -93,6 +123,11 @@ void GameUI::SetUp(LevelDataPtr data) {
     if (mode == GameMode::Special) levelText->SetText("STAR MODE " + std::to_string(data->level));
     else if (mode == GameMode::Coin) levelText->SetText("FINISH LEVEL");
     else levelText->SetText("LEVEL " + std::to_string(data->level));
+  }
+  {
+    auto* gc = GameController::Instance;
+    const bool rounds = mode == GameMode::Challenge || mode == GameMode::Special;  // their marks sit there
+    ShowLevelName(gc && gc->levelMap && !rounds ? gc->levelMap->levelSub : "");
   }
   ShowObj(startTimerObj, false);
   ShowObj(roundObj, mode == GameMode::Challenge || mode == GameMode::Special);
@@ -244,6 +279,13 @@ void GameUI::SkipLevelIngame() {
 void GameUI::OnRewardedSkip() {
   auto* gc = GameController::Instance;
   if (!gc || !gc->selectedLevelData) return;
+  if (gc->outcome == "won") {
+    // The win is stored already: a skip now only cuts its celebration short.
+    gc->StopCorou();
+    gc->isWaiting = false;
+    if (auto* c = Controller::Instance) c->NextLevel();
+    return;
+  }
   const GameMode mode = gc->selectedLevelData->mode;
   const int n = gc->currentLevel;
   if (mode == GameMode::Special) {
@@ -251,6 +293,7 @@ void GameUI::OnRewardedSkip() {
     gc->isWaiting = false;
     return;
   }
+  gc->LeftInPlay("skipped");
   auto& prefs = PrefInfo1::Get();
   // Only a level never cleared counts as newly finished: a second skip has no stars either.
   const bool firstClear = prefs.GetStateLevel(n, mode) == 0 && prefs.GetStar(n, mode) == 0;

@@ -6,6 +6,7 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/time/routine.hpp"
+#include "engine/time/tween.hpp"
 #include "game/level/catalogue.hpp"
 #include "game/level/level_map.hpp"
 #include "game/level/map_views.hpp"
@@ -45,6 +46,10 @@ class GameUI : public eng::Component, public ICleanable, public IRoundDisplay {
   eng::Handle<eng::GameObject> replayBtn, timeObj, startTimerObj, specialLevelPopUp, bonusLevelPopUp;
   // The button set shown for this level (an index of `buttons`).
   int buttonSet = -1;
+  // The level's name from its data, shown for a moment as the level starts.
+  eng::Handle<eng::GameObject> levelNameObj;
+  eng::Handle<eng::Text> levelNameText;
+  static constexpr float kLevelNameSeconds = 2.2f;  // game seconds before it fades
 
   void Awake() override;
   void OnDestroy() override;
@@ -55,6 +60,9 @@ class GameUI : public eng::Component, public ICleanable, public IRoundDisplay {
   void Active();
   void Deactive();
   bool visible() const;
+
+  // Shows `name` under the title, then fades it; an empty name hides it at once.
+  void ShowLevelName(const std::string& name);
 
   // Round `r` (from 0) has been reached.
   void UpdateRound(int r) override;
@@ -74,6 +82,8 @@ class GameUI : public eng::Component, public ICleanable, public IRoundDisplay {
   eng::Routine DotEffect(int r, float target);
   eng::Routine StarPulse(int slot);
   void SetMark(int i, const std::string& sprite);
+  eng::TweenPtr fadeName_;
+  float namePlateAlpha_ = -1;  // the name plate's own alpha, read once
 };
 
 }  // namespace game

@@ -183,6 +183,7 @@ void PausePanel::MoveToHome() {
   auto* c = Controller::Instance;
   if (c) c->canBack = true;
   if (auto* gc = GameController::Instance) {
+    gc->LeftInPlay("left");
     if (gc->sliceController) gc->sliceController->Deactive();
     gc->StopCorou();
     gc->ResetGame();

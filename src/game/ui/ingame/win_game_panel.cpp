@@ -10,7 +10,7 @@
 #include "engine/time/time.hpp"
 #include "engine/time/tween.hpp"
 #include "engine/ui/ui.hpp"
-#include "game/art/art_fns.hpp"
+#include "game/feedback/background_manager.hpp"
 #include "game/feedback/effect_manager.hpp"
 #include "game/feedback/message_controller.hpp"
 #include "game/feedback/reward_fly.hpp"
@@ -22,6 +22,7 @@
 #include "game/progress/prefs.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/server.hpp"
+#include "game/services/cloud/level_counts.hpp"
 #include "game/services/remote/analytics.hpp"
 #include "game/ui/ingame/connection.hpp"
 #include "game/ui/ingame/game_ui.hpp"
@@ -62,10 +63,12 @@ void NoAdsNotice() {
   if (auto* c = Controller::Instance)
     if (auto* m = c->notiNoAdsAvail.get()) m->SetUp("OOPS", "NO VIDEO AVAILABLE\nPLEASE TRY AGAIN LATER", {});
 }
-int BonusTrigger(int n) {
+// The bar counts towards the bonus level of the next 15th level; it shows only while that
+// level can be played.
+bool UpcomingBonusPlayable(int n) {
   const int first = Controller::Instance ? Controller::Instance->firstBonusLevel : 15;
-  if (first <= 0) return false;
-  return (n <= first && n % first == 0) || (n > first && (n - first) % 15 == 0);
+  const int trigger = n + (15 - n % 15) % 15;
+  return LevelIsShipped(GameMode::Coin, trigger <= first ? 1 : (trigger - first) / 15 + 1);
 }
 }  // namespace
 
@@ -134,9 +137,7 @@ const char* WinGamePanel::OrdinalSuffix(int rank) {
 
 float WinGamePanel::RankFontSize(size_t chars) { return chars <= 4 ? 300.0f : chars == 5 ? 250.0f : 200.0f; }
 
-std::string WinGamePanel::UserPassKey(int level, GameMode mode) {
-  return "UserPass" + std::to_string(level + 1) + "_" + std::to_string(static_cast<int>(mode));
-}
+std::string WinGamePanel::UserPassKey(int level, GameMode mode) { return LevelCounts::CacheKey(level, mode); }
 
 // ---- opening ----
 
@@ -167,8 +168,9 @@ void WinGamePanel::Active() {
 
 eng::Routine WinGamePanel::ShowButtons(float delay) {
   co_await eng::Wait::Seconds(delay);
-  const bool bonus = ModeOfPlay() == GameMode::Normal && Controller::Instance && Controller::Instance->specialLevel &&
-                     BonusTrigger(LevelOfPlay());
+  // Only a bonus level that can start is offered.
+  const bool bonus = ModeOfPlay() == GameMode::Normal && Controller::Instance &&
+                     Controller::Instance->BonusLevelAfter(LevelOfPlay()) > 0;
   ShowObj(bonus ? specialLevelButton : nextLevelButton, true);
 }
 
@@ -195,7 +197,7 @@ void WinGamePanel::SetUp() {
     return congrats.empty() ? std::string() : congrats[static_cast<size_t>(rng.RangeInt(0, static_cast<int>(congrats.size())))];
   };
   auto background = [&] {
-    if (bg) bg->sprite = "background_" + std::to_string(((n - 1) % art::kBackgroundCount + art::kBackgroundCount) % art::kBackgroundCount);
+    if (bg) bg->sprite = BackGroundManager::BackGroundSprite(n);
   };
   auto common = [&] {
     SetText(congratText, pickCongrats());
@@ -225,7 +227,7 @@ void WinGamePanel::SetUp() {
 
   HideRewardWidgets();
   if (mode == GameMode::Normal) {
-    const bool bonusOn = Controller::Instance && Controller::Instance->specialLevel;
+    const bool bonusOn = Controller::Instance && Controller::Instance->specialLevel && UpcomingBonusPlayable(n);
     ShowObj(specialProgresObj, bonusOn);
     if (bonusOn) {
       float fill = 0;
@@ -254,7 +256,7 @@ void WinGamePanel::SetUp() {
     SetText(nextText, "NEXT LEVEL");
     ShowObj(specialProgresObj, false);
     SetText(congrat2Text, pickCongrats());
-    background();
+    if (bg) bg->sprite = BackGroundManager::SpecialSprite(n);
     if (auto* s = SoundManager::Instance) s->PauseGameTheme();
     AddCoin();
     auto* coins = dynamic_cast<ICoinMap*>(gc->levelMap.get());
@@ -283,24 +285,16 @@ void WinGamePanel::SetUp() {
 // ---- coins ----
 
 int WinGamePanel::CoinPlus() {
+  // The win paid them when it was stored; the panel shows and flies them.
   auto* gc = GameController::Instance;
-  if (!gc) return 0;
-  const GameMode mode = ModeOfPlay();
-  if (mode == GameMode::Coin) {
-    auto* coins = dynamic_cast<ICoinMap*>(gc->levelMap.get());
-    return coins ? std::max(0, coins->Coin()) : 0;
-  }
-  const int s = gc->star, t = PrefInfo1::Get().GetStar(gc->currentLevel, mode);
-  eng::log::Info("Star: {} Star1: {}", s, t);
-  return t < s ? 5 * (s - t) : 0;
+  return gc ? gc->wonCoins : 0;
 }
 
 void WinGamePanel::AddCoin() {
   auto* gc = GameController::Instance;
   earnedCoin = CoinPlus();
   ShowObj(x2CoinButton, false);
-  // The coins and the stars they pay for are one payment.
-  eng::KeyValueStore::Transaction pay(Prefs());
+  // The win paid the coins with its stars when it was stored (GameController::StoreWin).
   if (earnedCoin > 0) {
     StartCoroutine(MultiplierOffer());
     if (ModeOfPlay() == GameMode::Normal) {
@@ -309,10 +303,8 @@ void WinGamePanel::AddCoin() {
     } else {
       SetText(coin2Text, "+" + std::to_string(earnedCoin));
     }
-    PrefInfo::SetCoin(PrefInfo::GetCoin() + earnedCoin);
   }
   if (gc) PrefInfo1::Get().SetStarOfLevel(gc->currentLevel, gc->star, ModeOfPlay());
-  pay.Commit();
 }
 
 void WinGamePanel::CoinLanded(int left) {

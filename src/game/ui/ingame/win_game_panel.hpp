@@ -81,7 +81,7 @@ class WinGamePanel : public Panel {
   static const char* OrdinalSuffix(int rank);
   // Font size of the rank: smaller for longer numbers.
   static float RankFontSize(size_t chars);
-  // "UserPass" + (level + 1) + "_" + the mode's value.
+  // The cache key the level list uses too (LevelCounts::CacheKey).
   static std::string UserPassKey(int level, GameMode mode);
 
  private:

@@ -1,6 +1,8 @@
 // The chapter menu and the level list, written as the scene they are.
 #include "engine/ui/ui.hpp"
 #include "game/flow/controller.hpp"
+#include "game/level/level_map.hpp"
+#include "game/ui/ingame/progress_bars.hpp"
 #include "game/ui/menus/menu_build.hpp"
 #include "game/ui/menus/menu_built.hpp"
 
@@ -56,11 +58,9 @@ void BuildChapterCard(GameObject* content, int chapter, Built& b) {
   btn->colorLock = kCardLocked;
   AddPressAnimator(card);
   eng::Handle<ChapterButton> self(btn);
+  // The press plays the button sound itself.
   OnPress(card, [self] {
-    if (auto* c = self.get()) {
-      c->Sfx();
-      c->Select();
-    }
+    if (auto* c = self.get()) c->Select();
   });
   // The preview, framed.
   btn->preview = Picture(card, "Preview", "chapter_preview_" + std::to_string(chapter), {0, 62}, {436, 196});
@@ -217,18 +217,30 @@ void BuildLevelList(GameObject* pages, Built& b) {
   auto* mgr = page->AddComponent<LevelButtonManager>();
   b.s.levels = mgr;
   mgr->modeNameText = Label(page, "Title", "CHAPTER 1", {0, 722}, {760, 130}, 96, pal::Gold);
-  GameObject* progress = Plate(page, "Progress", {0, 585}, {420, 100});
-  mgr->levelProgressPanel = progress;
-  GameObject* starIcon = Widget(progress, "StarIcon", {-140, 2}, {76, 76});
-  starIcon->AddComponent<eng::Image>()->sprite = "star";
-  starIcon->GetComponent<eng::Image>()->raycastTarget = false;
-  mgr->starProgressPanel = starIcon;
-  GameObject* pinIcon = Widget(progress, "PinIcon", {-140, 2}, {70, 70});
-  pinIcon->AddComponent<eng::Image>()->sprite = "icon_trophy";
-  pinIcon->GetComponent<eng::Image>()->raycastTarget = false;
-  pinIcon->SetActive(false);
-  mgr->pinProgressPanel = pinIcon;
-  mgr->progressText = Small(progress, "Text", "0/36", {40, 2}, {260, 70}, 52);
+  // Finished levels on top; pins knocked in hard mode or special-level stars below.
+  GameObject* progress = Plate(page, "Progress", {40, 585}, {680, 150});
+  // The bars wake with their holders set, and first show when the player opens the list.
+  progress->SetActive(false);
+  const LevelGenerator* maps = LevelGenerator::Instance;
+  auto row = [&](const std::string& name, float y, const std::string& icon, Color fill, ProgressBarBase* bar) {
+    GameObject* r = bar->gameObject();
+    r->SetName(name);
+    Picture(r, "Icon", icon, {-290, 0}, {60, 60});
+    bar->progressBar = Bar(r, "Bar", {-40, 0}, {400, 34}, fill);
+    bar->progressText = Small(r, "Text", "0/0", {250, 2}, {180, 56}, 42);
+    if (auto* rt = r->GetComponent<eng::RectTransform>()) rt->anchoredPosition = {0, y};
+    return r;
+  };
+  auto* levels = Widget(progress, "LevelBar", {0, 0}, {660, 64})->AddComponent<LevelProgress>();
+  mgr->levelProgressPanel = row("LevelBar", 36, "icon_check", pal::Go, levels);
+  auto* pins = Widget(progress, "PinBar", {0, 0}, {660, 64})->AddComponent<PinProgress>();
+  pins->mode = GameMode::Challenge;
+  if (maps) pins->holder = maps->Holder(GameMode::Challenge);
+  mgr->pinProgressPanel = row("PinBar", -36, "icon_trophy", pal::Coral, pins);
+  mgr->pinProgressPanel->SetActive(false);
+  auto* stars = Widget(progress, "StarBar", {0, 0}, {660, 64})->AddComponent<StarProgress>();
+  if (maps) stars->holder = maps->Holder(GameMode::Special);
+  mgr->starProgressPanel = row("StarBar", -36, "star", pal::Gold, stars);
 
   GameObject* content = Widget(page, "Buttons", {0, -70}, {1040, 1160});
   mgr->content = content;
@@ -244,6 +256,7 @@ void BuildLevelList(GameObject* pages, Built& b) {
   OnPress(back, [mgr] { mgr->ToHome(); });
   Toast(page);
   page->SetActive(false);
+  progress->SetActive(true);
 }
 
 }  // namespace game::menu_build

@@ -27,7 +27,7 @@ void SetText(const eng::Handle<eng::Text>& h, const std::string& s) {
   if (auto* t = h.get()) t->text = s;
 }
 bool TestSwitch() { return Controller::Instance && Controller::Instance->isTest; }
-int ChapterTotal() { return Controller::Instance ? Controller::Instance->chapterTotal : PrefInfo1::Get().chapterTotal; }
+int ChapterTotal() { return Controller::Instance ? Controller::Instance->chapterTotal : PrefInfo1::ChapterTotal(); }
 DataPtr NormalData() {
   if (auto* d = DataLoader::Instance) return d->Load()[0];
   return SharedCatalogue()[0];
@@ -54,13 +54,15 @@ void RefreshChapterStates() {
     if (kLevelsPerChapter * (c - 1) + 1 <= next && p.GetChapterState(c) != 0) UnlockChapter(c);
 }
 
-void UnlockChapter(int chapter) {
-  PrefInfo1::Get().SetChapterState(chapter);
-  if (PrefInfo1::Get().GetChapterState(chapter) != 0) return;
+void UnlockChapter(int chapter) { PrefInfo1::Get().SetChapterState(chapter); }
+
+namespace {
+void ShowUnlocked(int chapter) {
   if (auto* m = MenuController::Instance)
     if (auto* mgr = dynamic_cast<ChapterButtonManager*>(m->buttonManager.get()))
       if (auto* b = mgr->Button(chapter)) b->DisplayUnlock();
 }
+}  // namespace
 
 // ---------------- MenuController ----------------
 
@@ -83,9 +85,12 @@ const eng::ComponentType& MenuController::Type() {
 void MenuController::Awake() {
   Init();
   if (auto* cam = eng::Camera::main()) cam->orthographicSize = 10;
+  PrefInfo1::Get().onChapterUnlocked = ShowUnlocked;
 }
 void MenuController::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance != this) return;
+  Instance = nullptr;
+  PrefInfo1::Get().onChapterUnlocked = nullptr;
 }
 void MenuController::Hide() {
   if (visible()) Deactive();

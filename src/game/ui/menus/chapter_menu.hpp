@@ -40,6 +40,7 @@ class MenuController : public Panel, public ICleanable {
   void Clean() override {}
   void Show() { Active(); }
   void Hide();
+  using Panel::SetUp;
   void SetUp(bool toMenu);
   void ToHome();
   void OnBack() override { ToHome(); }

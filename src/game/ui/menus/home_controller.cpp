@@ -16,6 +16,7 @@
 #include "game/ui/menus/menu_objects.hpp"
 #include "game/ui/menus/mode_menu.hpp"
 #include "game/ui/menus/notices.hpp"
+#include "game/services/remote/version_update.hpp"
 #include "game/ui/settings/setting_panel.hpp"
 #include "game/ui/shop/shop_panel.hpp"
 
@@ -85,6 +86,7 @@ const eng::ComponentType& HomeController::Type() {
                                      .Field("groupAni", &HomeController::groupAni)
                                      .Field("challengeButtonManager", &HomeController::challengeButtonManager)
                                      .Field("levelButtonmanager", &HomeController::levelButtonmanager)
+                                     .Field("versionUpdate", &HomeController::versionUpdate)
                                      .type();
   return t;
 }
@@ -97,7 +99,13 @@ void HomeController::OnDisable() {
   if (auto* s = SoundManager::Instance) s->StopSFX();
 }
 
+void HomeController::Start() {
+  if (auto* v = versionUpdate.get()) v->UpdateVersion(Prefs().GetString("Version", "0.0.0"));
+}
+
 void HomeController::Show() {
+  // The home screen comes back whole: the shop and the settings hide its middle part.
+  SetShown(midPanel, true);
   Active();
   if (auto* m = menuObj.get()) m->gameObject()->SetActive(true);
   displayTop();
@@ -172,13 +180,13 @@ void HomeController::Start(LevelDataPtr data) {
 }
 
 void HomeController::OnPlayNow() {
-  int n = NextNormalLevel();
-  const int total = Controller::GetTotalLevel(GameMode::Normal);
-  if (n == total && NormalFinished()) {
+  LevelDataPtr level = Level(GameMode::Normal, NextNormalLevel());
+  auto* c = Controller::Instance;
+  if (level->level == Controller::GetTotalLevel(GameMode::Normal) && NormalFinished() && c) {
     if (auto* gc = GameController::Instance) gc->isReplaying = true;
-    n = eng::Runtime::Get().random.RangeInt(std::min(30, total), total + 1);
+    if (LevelDataPtr pick = c->RandomReplay()) level = pick;
   }
-  Start(Level(GameMode::Normal, n));
+  Start(level);
   if (auto* s = SoundManager::Instance) {
     s->PlayGameTheme(false);
     s->OpenGame();

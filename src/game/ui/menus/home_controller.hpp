@@ -19,6 +19,7 @@ namespace game {
 class MenuObjects;
 class ChallengeButtonManager;
 class LevelButtonManager;
+class VersionUpdate;
 
 class HomeController : public Panel, public ICleanable {
   SF_COMPONENT(HomeController)
@@ -36,8 +37,11 @@ class HomeController : public Panel, public ICleanable {
   eng::Handle<eng::SkeletonAnimation> groupAni;
   eng::Handle<ChallengeButtonManager> challengeButtonManager;
   eng::Handle<LevelButtonManager> levelButtonmanager;
+  eng::Handle<VersionUpdate> versionUpdate;
 
   void Awake() override { Init(); }
+  // The stored "Version" goes to the update notice once the home screen exists.
+  void Start() override;
   void OnDestroy() override;
   void OnDisable() override;
   void Init() override { Instance = this; }

@@ -2,19 +2,17 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <map>
 
 #include "engine/core/log.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "engine/ui/ui.hpp"
-#include "game/assets.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/level/level_map.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/ui/ingame/progress_bars.hpp"
 #include "game/services/cloud/level_counts.hpp"
 #include "game/ui/menus/chapter_menu.hpp"
 #include "game/ui/menus/home_controller.hpp"
@@ -36,9 +34,7 @@ void SetColour(const eng::Handle<eng::Text>& h, eng::Color c) {
 }
 bool TestSwitch() { return Controller::Instance && Controller::Instance->isTest; }
 
-std::string UserPassKey(int level, GameMode mode) {
-  return "UserPass" + std::to_string(level) + "_" + std::to_string(static_cast<int>(mode));
-}
+std::string UserPassKey(int level, GameMode mode) { return LevelCounts::CacheKey(level, mode); }
 
 // "winners/players" as two whole numbers, or nothing.
 std::optional<std::pair<int, int>> ParseCounts(const std::string& text) {
@@ -57,31 +53,12 @@ std::optional<std::pair<int, int>> ParseCounts(const std::string& text) {
   return std::pair{*a, *b};
 }
 
-std::function<bool(GameMode, int)>& ShippedCheck() {
-  static std::function<bool(GameMode, int)> f;
-  return f;
-}
-
 DataPtr ModeData(GameMode m) {
   if (auto* d = DataLoader::Instance) return d->Load()[static_cast<size_t>(m)];
   return SharedCatalogue()[static_cast<size_t>(m)];
 }
 
 }  // namespace
-
-bool LevelIsShipped(GameMode mode, int level) {
-  if (auto& f = ShippedCheck()) return f(mode, level);
-  static std::map<std::pair<int, int>, bool> known;
-  auto key = std::pair{static_cast<int>(mode), level};
-  auto it = known.find(key);
-  if (it != known.end()) return it->second;
-  std::error_code ec;
-  bool there = std::filesystem::exists(AssetPath(LevelFilePath(mode, level)), ec);
-  known[key] = there;
-  return there;
-}
-
-void SetLevelShippedCheck(std::function<bool(GameMode, int)> check) { ShippedCheck() = std::move(check); }
 
 std::string CachedUserPass(int level, GameMode mode) { return Prefs().GetString(UserPassKey(level, mode), "0/0"); }
 
@@ -100,7 +77,6 @@ const eng::ComponentType& LevelButtonManager::Type() {
                                      .Field("levelProgressPanel", &LevelButtonManager::levelProgressPanel)
                                      .Field("pinProgressPanel", &LevelButtonManager::pinProgressPanel)
                                      .Field("starProgressPanel", &LevelButtonManager::starProgressPanel)
-                                     .Field("progressText", &LevelButtonManager::progressText)
                                      .type();
   return t;
 }
@@ -135,6 +111,7 @@ void LevelButtonManager::SetUp(DataPtr d, GameMode m) {
   currentPage = 1;
   Title();
   // Hard mode counts pins, the others stars.
+  if (auto* bar = levelProgressPanel ? levelProgressPanel->GetComponent<LevelProgress>() : nullptr) bar->ChangeMode(m);
   SetShown(levelProgressPanel, true);
   SetShown(pinProgressPanel, m == GameMode::Challenge);
   SetShown(starProgressPanel, m != GameMode::Challenge);
@@ -155,22 +132,6 @@ void LevelButtonManager::Title() {
     SetText(modeNameText, "CHAPTER " + std::to_string(chapter));
   } else {
     SetText(modeNameText, mode == GameMode::Challenge ? "HARD MODE" : "STAR MODE");
-  }
-  PrefInfo1& p = PrefInfo1::Get();
-  const int total = Controller::GetTotalLevel(mode);
-  if (mode == GameMode::Normal) {
-    // The chapter's stars.
-    const int first = (currentPage - 1) * kLevelsPerPage / kLevelsPerChapter * kLevelsPerChapter + 1;
-    const int last = std::min(first + kLevelsPerChapter - 1, total);
-    int stars = 0;
-    for (int l = first; l <= last; ++l) stars += p.GetStar(l, mode);
-    SetText(progressText, std::to_string(stars) + "/" + std::to_string(3 * (last - first + 1)));
-  } else if (mode == GameMode::Challenge) {
-    SetText(progressText, std::to_string(std::min(p.GetCurrentLevel(mode), total)) + "/" + std::to_string(total));
-  } else {
-    int stars = 0;
-    for (int l = 1; l <= total; ++l) stars += p.GetStar(l, mode);
-    SetText(progressText, std::to_string(stars) + "/" + std::to_string(3 * total));
   }
 }
 

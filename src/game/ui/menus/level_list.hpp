@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/registry.hpp"
+#include "game/level/level_map.hpp"
 #include "game/ui/menus/button_framework.hpp"
 
 namespace eng {
@@ -25,8 +26,8 @@ class LevelButtonManager : public ButtonManager {
   GameMode mode = GameMode::Normal;
   eng::Handle<eng::Text> modeNameText;
   eng::Handle<eng::Text> nextChapterText, prevChapterText;
+  // The progress bars: finished levels of the mode, and pins (hard mode) or stars.
   eng::Handle<eng::GameObject> levelProgressPanel, pinProgressPanel, starProgressPanel;
-  eng::Handle<eng::Text> progressText;  // stars (or cleared levels) of the mode
 
   void Awake() override;
   void OnDestroy() override;
@@ -95,10 +96,6 @@ class LevelButton : public ButtonAbstract {
   bool counting_ = false;
 };
 
-// Whether a level's file ships with the game (levels without one cannot be played yet).
-bool LevelIsShipped(GameMode mode, int level);
-// Replaces the file check (null: look for the file).
-void SetLevelShippedCheck(std::function<bool(GameMode, int)> check);
 // The cached counts of a level ("UserPass" + level + "_" + mode number), "0/0" when none.
 std::string CachedUserPass(int level, GameMode mode);
 

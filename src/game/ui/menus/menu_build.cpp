@@ -1,4 +1,5 @@
 #include "game/ui/menus/menu_build.hpp"
+#include "game/ui/menus/chapter_sketch.hpp"
 
 #include "engine/core/scene.hpp"
 #include "engine/render/particle_system.hpp"
@@ -7,6 +8,7 @@
 #include "game/art/character.hpp"
 #include "game/art/menu_art.hpp"
 #include "game/flow/controller.hpp"
+#include "game/services/remote/version_update.hpp"
 #include "game/ui/menus/menu_built.hpp"
 #include "game/ui/menus/menus.hpp"
 
@@ -138,6 +140,14 @@ void BuildHome(GameObject* pages, Built& b) {
   back->AddComponent<Home>();
   back->SetActive(false);
   h->homeButton = back;
+  // The update notice: a newer version to fetch, or the weekly hint.
+  GameObject* version = Widget(home, "VersionUpdate", {0, -880}, {900, 80});
+  auto* update = version->AddComponent<VersionUpdate>();
+  update->newVersionText = Tag(version, "NewVersion", "NEW VERSION AVAILABLE", {0, 0}, {640, 70}, pal::Gold);
+  update->updateText = Tag(version, "WeeklyHint", "NEW LEVELS EVERY WEEK", {0, 0}, {640, 70}, pal::Sky);
+  update->newVersionText->SetActive(false);
+  update->updateText->SetActive(false);
+  h->versionUpdate = update;
   home->SetActive(false);
 }
 
@@ -247,7 +257,8 @@ MenuScreens BuildMenuScreens(eng::GameObject* pages, eng::GameObject* popups) {
   using namespace menu_build;
   RegisterMenuTypes();
   art::RegisterCharacter();
-  art::RegisterMenuArt(Controller::Instance ? Controller::Instance->chapterTotal : 34);
+  const int chapters = Controller::Instance ? Controller::Instance->chapterTotal : 34;
+  art::RegisterMenuArt(chapters, LoadChapterSketches(chapters));
   Built b;
   BuildHome(pages, b);
   BuildHomeWorld(pages->parent() ? pages->parent() : pages, b);
@@ -265,7 +276,7 @@ MenuScreens BuildMenuScreens(eng::GameObject* pages, eng::GameObject* popups) {
 
 void RegisterMenuTypes() {
   for (const eng::ComponentType* t :
-       {&HomeController::Type(), &ButtonPlayNow::Type(), &MenuController::Type(), &ChapterButtonManager::Type(),
+       {&HomeController::Type(), &ButtonPlayNow::Type(), &VersionUpdate::Type(), &MenuController::Type(), &ChapterButtonManager::Type(),
         &ChapterButton::Type(), &LevelButtonManager::Type(), &LevelButton::Type(), &SelectChapter::Type(),
         &NextChapter::Type(), &PreviousChapter::Type(), &ChallengeButtonManager::Type(), &ModeButton::Type(),
         &MenuObjects::Type(), &NotiBuyChapter::Type(), &NotiNextChapter::Type(), &NotiComingSoon::Type(),

@@ -304,7 +304,7 @@ void NotiBuyChapter::OnClickBuy() {
 
 void NotiBuyChapter::OnReward1() {
   auto* c = Controller::Instance;
-  PrefInfo1::Get().OnBuyAllChapter(c ? c->chapterTotal : PrefInfo1::Get().chapterTotal);
+  PrefInfo1::Get().OnBuyAllChapter(c ? c->chapterTotal : PrefInfo1::ChapterTotal());
   AnalyticsManager::LogEvent("premium_unlock_all_" + (c ? c->placePremium : std::string()));
   Hide();
   BackToChapters();
@@ -374,7 +374,9 @@ void NotiComingSoon::SetUp(GameMode m) {
   SetText(okText, normal ? "MORE GAMES" : "OK");
   SetShown(playNormalBtn, !normal);
   SetShown(playRandomBtn, normal);
-  SetText(messageText, "You've just finished " + std::to_string(Controller::GetTotalLevel(m)) +
+  // What the player has finished: the notice also comes after the last level that ships yet.
+  const int finished = std::min(PrefInfo1::Get().GetCurrentLevel(m), Controller::GetTotalLevel(m));
+  SetText(messageText, "You've just finished " + std::to_string(finished) +
                            " levels!\n<size=10>Thank you for playing this game </size>\n<size=8>(We will update more "
                            "level everyweek.Stay tuned)</size>");
   Active();

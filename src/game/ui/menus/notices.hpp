@@ -93,6 +93,7 @@ class NotiComingSoon : public PanelInterface {
   eng::Handle<eng::GameObject> button, playNormalBtn, playRandomBtn;
 
   void OnEnable() override;
+  using PanelInterface::SetUp;
   void SetUp(GameMode m);
   void OnClickOK();
   void OnClickOkButton();

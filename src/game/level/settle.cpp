@@ -1,9 +1,10 @@
-#include "game/sim/settle.hpp"
+#include "game/level/settle.hpp"
 
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <queue>
 #include <unordered_map>
@@ -12,7 +13,8 @@
 #include "engine/core/runtime.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/effector_2d.hpp"
-#include "game/level/game_controller.hpp"
+#include "game/layers.hpp"
+#include "game/physics/bowling_ball.hpp"
 #include "game/physics/gadgets/gadgets.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
@@ -27,6 +29,10 @@ constexpr float kSlack = 0.25f;
 // Contacts begin a little before shapes touch.
 constexpr float kContactMargin = 0.15f;
 constexpr float kInf = std::numeric_limits<float>::infinity();
+// Slower than this counts as resting even while awake: a ball wedged between two grounds is
+// never put to sleep, because its contacts never stop correcting.
+constexpr float kRestSpeed = 0.05f;  // world units a second
+constexpr float kRestSpin = 0.1f;    // radians a second
 
 struct Box {
   b2Vec2 lo, hi;
@@ -98,15 +104,22 @@ struct Reach {
   }
 };
 
+bool AtRest(const b2Body* b) {
+  return !b->IsAwake() || (b->GetLinearVelocity().Length() < kRestSpeed && std::fabs(b->GetAngularVelocity()) < kRestSpin);
+}
+
 bool IsFixed(const b2Body* b) {
   if (b->GetType() == b2_staticBody) return true;
   return b->GetType() == b2_kinematicBody && b->GetLinearVelocity().LengthSquared() == 0 && b->GetAngularVelocity() == 0;
 }
 
-// Every moving body's discs: shortest joint paths from each fixed joint point, through the
-// bodies (a rigid body keeps the distances between its points) and across joints (a hinge
-// joins two points, a distance joint keeps them within its longest length).
-std::unordered_map<const b2Body*, Reach> Bounds(b2World& w) {
+using JointFilter = std::function<bool(b2Joint*)>;
+using ReachMap = std::unordered_map<const b2Body*, Reach>;
+
+// Every moving body's discs: shortest paths over the joints `use` keeps, from each fixed joint
+// point, through the bodies (a rigid body keeps the distances between its points) and across
+// joints (a hinge joins two points, a distance joint keeps them within its longest length).
+ReachMap Bounds(b2World& w, const JointFilter& use) {
   struct Node {
     b2Body* body;
     b2Vec2 local;
@@ -123,7 +136,7 @@ std::unordered_map<const b2Body*, Reach> Bounds(b2World& w) {
     return static_cast<int>(nodes.size()) - 1;
   };
   for (b2Joint* j = w.GetJointList(); j; j = j->GetNext()) {
-    if (!j->IsEnabled()) continue;
+    if (!j->IsEnabled() || !use(j)) continue;
     b2Vec2 la, lb;
     float len = 0;
     switch (j->GetType()) {
@@ -159,7 +172,7 @@ std::unordered_map<const b2Body*, Reach> Bounds(b2World& w) {
           edges[static_cast<size_t>(a)].push_back(
               {b, (nodes[static_cast<size_t>(a)].local - nodes[static_cast<size_t>(b)].local).Length() * kStretch});
 
-  std::unordered_map<const b2Body*, Reach> out;
+  ReachMap out;
   std::vector<b2Vec2> centres;
   for (size_t s = 0; s < nodes.size(); ++s) {
     if (!IsFixed(nodes[s].body)) continue;
@@ -203,12 +216,28 @@ std::unordered_map<const b2Body*, Reach> Bounds(b2World& w) {
   return out;
 }
 
+// The segments of ropes a swipe can still cut, rope by rope.
+std::vector<std::vector<const b2Body*>> CuttableRopes(eng::GameObject* level) {
+  std::vector<std::vector<const b2Body*>> out;
+  for (Rope* rope : level->GetComponentsInChildren<Rope>(false)) {
+    if (rope->cut()) continue;
+    std::vector<const b2Body*> segs;
+    for (auto& h : rope->segmentRBs) {
+      eng::Rigidbody2D* rb = h.get();
+      if (!rb || !rb->gameObject()->activeInHierarchy() || rb->gameObject()->layer() != layer::Rope) continue;
+      if (b2Body* b = rb->body(); b && b->IsEnabled()) segs.push_back(b);
+    }
+    if (!segs.empty()) out.push_back(std::move(segs));
+  }
+  return out;
+}
+
+bool Contains(const std::vector<const b2Body*>& v, const b2Body* b) { return std::find(v.begin(), v.end(), b) != v.end(); }
+
 }  // namespace
 
-bool PinsOutOfReach() {
-  auto* gc = GameController::Instance;
-  if (!gc || !gc->levelMap || !gc->levelMap->content) return false;
-  eng::GameObject* level = gc->levelMap->content.get();
+bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
+  if (!level) return false;
   if (GadgetsBusy(*level)) return false;
   // Forces that act without contact could wake a sleeping body.
   for (auto* root : eng::Runtime::Get().scene.roots())
@@ -223,23 +252,60 @@ bool PinsOutOfReach() {
     auto* rb = p->GetComponent<eng::Rigidbody2D>();
     b2Body* b = rb ? rb->body() : nullptr;
     if (!b || !b->IsEnabled()) continue;
-    if (b->IsAwake()) return false;
+    if (!AtRest(b)) return false;
     standing.push_back(b);
     pins.push_back(BodyBox(b));
   }
   if (pins.empty()) return false;  // nothing left to knock: the outcome is the game's to call
 
-  auto bounds = Bounds(w);
-  auto reachOf = [&](const b2Body* b) {
-    auto it = bounds.find(b);
-    return it == bounds.end() ? Reach{} : it->second;
+  // A rope that can still be cut holds nothing for good: what hangs on it is bounded only by
+  // its other joints, and is counted as moving. Its own segments stay on the rope's anchors,
+  // because a cut removes the links between the cut and the loose end.
+  auto ropes = cuts == MoreCuts::Possible ? CuttableRopes(level) : std::vector<std::vector<const b2Body*>>{};
+  auto onRope = [&](const b2Body* b) -> const std::vector<const b2Body*>* {
+    for (auto& r : ropes)
+      if (Contains(r, b)) return &r;
+    return nullptr;
   };
+  ReachMap bounds = Bounds(w, [&](b2Joint* j) { return !onRope(j->GetBodyA()) && !onRope(j->GetBodyB()); });
+  std::vector<const b2Body*> freed;
+  for (auto& r : ropes) {
+    auto own = [&](const b2Body* b) { return Contains(r, b) || IsFixed(b); };
+    ReachMap ropeBounds = Bounds(w, [&](b2Joint* j) { return own(j->GetBodyA()) && own(j->GetBodyB()); });
+    for (const b2Body* seg : r) {
+      auto it = ropeBounds.find(seg);
+      bounds[seg] = it == ropeBounds.end() ? Reach{} : it->second;
+      freed.push_back(seg);
+    }
+    for (b2Joint* j = w.GetJointList(); j; j = j->GetNext()) {
+      const b2Body *a = j->GetBodyA(), *b = j->GetBodyB();
+      if (Contains(r, a) && !IsFixed(b)) freed.push_back(b);
+      if (Contains(r, b) && !IsFixed(a)) freed.push_back(a);
+    }
+  }
+  const Reach anywhere;
+  auto reachOf = [&](const b2Body* b) -> const Reach& {
+    auto it = bounds.find(b);
+    return it == bounds.end() ? anywhere : it->second;
+  };
+  // A ball already counted lost, or a free body that has dropped below everything fixed,
+  // falls on for good: nothing is left under it to send it back up.
+  std::vector<const b2Body*> gone;
+  for (BowlingBall* ball : level->GetComponentsInChildren<BowlingBall>(false))
+    if (ball->isDead)
+      if (auto* rb = ball->GetComponent<eng::Rigidbody2D>(); rb && rb->body()) gone.push_back(rb->body());
+  float floor = kInf;
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+    if (b->IsEnabled() && IsFixed(b) && b->GetFixtureList()) floor = std::min(floor, BodyBox(b).lo.y);
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+    if (b->IsEnabled() && !IsFixed(b) && !b->GetJointList() && b->GetGravityScale() > 0 && BodyBox(b).hi.y < floor)
+      gone.push_back(b);
   // Bodies that move, and the sleeping ones they may wake, until no more join.
   std::vector<const b2Body*> moving, sleeping;
   for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
     if (!b->IsEnabled() || IsFixed(b)) continue;
-    if (std::find(standing.begin(), standing.end(), b) != standing.end()) continue;
-    (b->IsAwake() ? moving : sleeping).push_back(b);
+    if (Contains(standing, b) || Contains(gone, b)) continue;
+    (!AtRest(b) || Contains(freed, b) ? moving : sleeping).push_back(b);
   }
   for (bool grew = true; grew;) {
     grew = false;
@@ -256,7 +322,7 @@ bool PinsOutOfReach() {
     }
   }
   for (const b2Body* m : moving) {
-    Reach r = reachOf(m);
+    const Reach& r = reachOf(m);
     if (r.discs.empty()) return false;
     for (auto& p : pins)
       if (r.CanTouch(p)) return false;
@@ -274,6 +340,7 @@ bool PinsOutOfReach() {
              {at.x + trigger + kContactMargin, at.y + trigger + kContactMargin}};
     bool reached = std::any_of(moving.begin(), moving.end(), [&](const b2Body* m) { return reachOf(m).CanTouch(zone); });
     if (!reached) continue;
+    if (cuts == MoreCuts::Possible) return false;  // the new rope can be cut anywhere on its swing
     float radius = length * kStretch + 0.5f + kSlack;
     for (auto& p : pins)
       if (DistanceToBox(at, p) <= radius) return false;

@@ -1,0 +1,240 @@
+#include "engine/net/http_client.hpp"
+
+#include <httplib.h>
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+
+namespace eng::net {
+
+const char* FailureName(Answer::Failure f) {
+  switch (f) {
+    case Answer::Failure::None: return "none";
+    case Answer::Failure::Offline: return "offline";
+    case Answer::Failure::TimedOut: return "timed out";
+    case Answer::Failure::TooLarge: return "answer too large";
+    case Answer::Failure::Network: return "no answer";
+    case Answer::Failure::NotConfigured: return "no server configured";
+  }
+  return "?";
+}
+
+// Requests being sent, so that a time-out or shutdown can cut their sockets.
+struct HttpClient::Shared {
+  std::map<uint64_t, httplib::Client*> running;
+};
+
+HttpClient::HttpClient(Options o) : opts_(std::move(o)), shared_(std::make_unique<Shared>()) {
+  if (opts_.timeoutSeconds <= 0 || opts_.timeoutSeconds > kTimeoutSeconds) opts_.timeoutSeconds = kTimeoutSeconds;
+  if (!configured() || opts_.offline) return;
+  const int n = std::clamp(opts_.workers, 1, 32);
+  for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+HttpClient::~HttpClient() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+    for (auto& [id, c] : shared_->running) c->stop();
+  }
+  workCv_.notify_all();
+  for (auto& t : threads_) t.join();
+}
+
+void HttpClient::Send(Request r, Callback cb) { Send(std::move(r), std::move(cb), Handle<Object>()); }
+
+void HttpClient::Send(Request r, Callback cb, Handle<Object> owner) {
+  const uint64_t id = nextId_++;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(opts_.timeoutSeconds));
+  spdlog::debug("http {} {} #{}", r.method, r.path, id);
+  pending_.emplace(id, Pending{std::move(cb), owner, owner.get() != nullptr, deadline});
+  if (!configured() || opts_.offline) {
+    Answer a;
+    a.failure = opts_.offline ? Answer::Failure::Offline : Answer::Failure::NotConfigured;
+    early_.emplace_back(id, std::move(a));
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(Job{id, std::move(r), deadline});
+  }
+  workCv_.notify_one();
+}
+
+void HttpClient::Work() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      workCv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    Finish(job.id, Perform(job));
+  }
+}
+
+void HttpClient::Finish(uint64_t id, Answer a) {
+  {
+    std::lock_guard lock(mutex_);
+    done_.emplace(id, std::move(a));
+  }
+  doneCv_.notify_all();
+}
+
+Answer HttpClient::Perform(const Job& job) {
+  Answer a;
+  const auto left = job.deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) {
+    a.failure = Answer::Failure::TimedOut;
+    return a;
+  }
+  const auto usec = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+  httplib::Client cli(opts_.baseUrl);
+  if (!cli.is_valid()) {
+    a.failure = Answer::Failure::Network;
+    return a;
+  }
+  cli.set_connection_timeout(usec / 1000000, usec % 1000000);
+  cli.set_read_timeout(usec / 1000000, usec % 1000000);
+  cli.set_write_timeout(usec / 1000000, usec % 1000000);
+  cli.set_keep_alive(false);
+  cli.set_tcp_nodelay(true);
+  cli.set_follow_location(false);
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+      a.failure = Answer::Failure::Network;
+      return a;
+    }
+    shared_->running[job.id] = &cli;
+  }
+
+  httplib::Request req;
+  req.method = job.request.method;
+  req.path = job.request.path;
+  req.headers.emplace("SF-Protocol", std::to_string(kProtocol));
+  req.headers.emplace("Accept", "application/json");
+  if (!job.request.bearer.empty()) req.headers.emplace("Authorization", "Bearer " + job.request.bearer);
+  if (!job.request.body.empty()) {
+    req.headers.emplace("Content-Type", "application/json");
+    req.body = job.request.body;
+  }
+  bool tooLarge = false, late = false;
+  std::string body;
+  req.content_receiver = [&](const char* data, size_t len, uint64_t, uint64_t) {
+    if (body.size() + len > kMaxBody) {
+      tooLarge = true;
+      return false;
+    }
+    body.append(data, len);
+    // A server that trickles its answer is cut off at the deadline too.
+    if (std::chrono::steady_clock::now() > job.deadline) {
+      late = true;
+      return false;
+    }
+    return true;
+  };
+  req.response_handler = [&](const httplib::Response& r) {
+    // A declared length over the limit is refused before any of it is read.
+    auto it = r.headers.find("Content-Length");
+    if (it != r.headers.end() && it->second.size() < 20 && std::strtoull(it->second.c_str(), nullptr, 10) > kMaxBody) {
+      tooLarge = true;
+      return false;
+    }
+    return true;
+  };
+  httplib::Response res;
+  httplib::Error err = httplib::Error::Success;
+  const bool ok = cli.send(req, res, err);
+  {
+    std::lock_guard lock(mutex_);
+    shared_->running.erase(job.id);
+  }
+  if (tooLarge) a.failure = Answer::Failure::TooLarge;
+  else if (late || std::chrono::steady_clock::now() > job.deadline) a.failure = Answer::Failure::TimedOut;
+  else if (!ok) a.failure = Answer::Failure::Network;
+  if (!ok && !tooLarge) spdlog::debug("http #{} {}", job.id, httplib::to_string(err));
+  if (a.failure != Answer::Failure::None) return a;
+  a.status = res.status;
+  a.body = std::move(body);
+  return a;
+}
+
+int HttpClient::Deliver() {
+  if (pending_.empty()) return 0;
+  std::vector<std::pair<uint64_t, Answer>> batch(std::make_move_iterator(early_.begin()), std::make_move_iterator(early_.end()));
+  early_.clear();
+  {
+    std::unique_lock lock(mutex_);
+    if (opts_.sync) {
+      // Every pending request was made before this frame: wait for each to end one way or
+      // the other, so that a headless run sees its answers on the same frame every time.
+      for (auto& [id, p] : pending_) {
+        const uint64_t want = id;
+        const bool failedAlready = std::any_of(batch.begin(), batch.end(), [&](auto& b) { return b.first == want; });
+        if (!failedAlready) doneCv_.wait_until(lock, p.deadline, [&] { return done_.count(want) != 0; });
+      }
+    }
+    for (auto& d : done_) batch.emplace_back(d.first, std::move(d.second));
+    done_.clear();
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& [id, p] : pending_) {
+      if (now < p.deadline) continue;
+      bool has = false;
+      for (auto& b : batch) has = has || b.first == id;
+      if (has) continue;
+      Answer a;
+      a.failure = Answer::Failure::TimedOut;
+      batch.emplace_back(id, std::move(a));
+      // Its worker is cut loose; whatever it gets later finds no one waiting.
+      if (auto it = shared_->running.find(id); it != shared_->running.end()) it->second->stop();
+      for (auto q = queue_.begin(); q != queue_.end(); ++q)
+        if (q->id == id) {
+          queue_.erase(q);
+          break;
+        }
+    }
+  }
+  std::sort(batch.begin(), batch.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  int calls = 0;
+  for (auto& [id, answer] : batch) {
+    auto it = pending_.find(id);
+    if (it == pending_.end()) continue;  // answered already (a time-out beat the worker)
+    Pending p = std::move(it->second);
+    pending_.erase(it);
+    if (answer.answered()) spdlog::debug("http #{} answered {} ({} bytes)", id, answer.status, answer.body.size());
+    else spdlog::debug("http #{} failed: {}", id, FailureName(answer.failure));
+    if (p.hasOwner && !p.owner) continue;
+    if (p.cb) {
+      p.cb(answer);
+      ++calls;
+    }
+  }
+  return calls;
+}
+
+void HttpClient::Drain(double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  while (!pending_.empty() && std::chrono::steady_clock::now() < until) {
+    Deliver();
+    if (pending_.empty()) break;
+    std::unique_lock lock(mutex_);
+    doneCv_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)), [&] { return !done_.empty(); });
+  }
+}
+
+HttpClient* Client() {
+  if (!Runtime::Exists()) return nullptr;
+  auto* s = Runtime::Get().FindSub<NetSubsystem>();
+  return s ? s->client.get() : nullptr;
+}
+
+void Install(std::unique_ptr<HttpClient> c) { Runtime::Get().Sub<NetSubsystem>().client = std::move(c); }
+
+}  // namespace eng::net

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace eng {
+class GameObject;
+}
+
+namespace game {
+
+// Whether the player may still cut: in play a rope that is still whole can be cut at any
+// moment; a replay or the solver knows when its input has ended.
+enum class MoreCuts { Possible, None };
+
+// True when, in the live world, no standing pin of `level` (its live content) can ever be
+// touched again: every standing pin is at rest, and every body that moves, or that a moving
+// body may wake, is held by joints to fixed points that keep it out of reach of every
+// standing pin. Joints keep their lengths up to a margin, so this holds for the rest of the
+// run as long as no cut comes that `cuts` does not allow for. Reads the world only.
+// At rest means asleep or all but still; a body passing through zero speed at the top of a
+// bounce is all but still too, so callers trust only an answer that holds for a while.
+bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts);
+
+}  // namespace game

@@ -1,0 +1,246 @@
+// The game as an outside check sees it: whole headless runs with --trace, --dump-state,
+// --dev and --strict-script, read back from their files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "engine/core/registry.hpp"
+#include "game/app/game_app.hpp"
+#include "game/assets.hpp"
+
+using namespace game;
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Json;
+
+struct GameRun {
+  fs::path dir;
+  GameOptions o;
+  // Under the shared temporary folder, apart from every other process's runs.
+  explicit GameRun(const std::string& name)
+      : dir(fs::path(testing::TempDir()) / ("sf_outside_" + std::to_string(getpid()) + "_" + name)) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    o.app.headless = true;
+    o.app.dataDir = (dir / "data").string();
+    o.app.dumpState = (dir / "state.json").string();
+    o.traceFile = (dir / "trace.jsonl").string();
+    o.quiet = true;
+  }
+  ~GameRun() { fs::remove_all(dir); }
+  // A script from lines; frames counted from 1.
+  void Script(const std::string& text) {
+    std::ofstream((dir / "script.txt").string()) << text;
+    o.app.inputScript = (dir / "script.txt").string();
+  }
+  int Go() { return RunGame(o); }
+  // Level 1 straight from the command line, played with its stored winning script.
+  int WinLevelOne() {
+    o.level = "normal:1";
+    o.app.frames = 400;
+    o.app.inputScript = AssetPath("levels/normal/001.win.txt");
+    return Go();
+  }
+  std::vector<Json> Trace(const std::string& event = "") const {
+    std::vector<Json> out;
+    std::ifstream in(o.traceFile);
+    for (std::string line; std::getline(in, line);) {
+      Json j = Json::parse(line);
+      if (event.empty() || j["event"] == event) out.push_back(std::move(j));
+    }
+    return out;
+  }
+  Json Dump() const { return Json::parse(std::ifstream(o.app.dumpState)); }
+};
+
+// A stored script moved by `by` frames.
+std::string Shifted(const std::string& file, int by) {
+  std::ifstream in(AssetPath(file));
+  std::stringstream out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t space = line.find(' ');
+    out << std::stoi(line.substr(0, space)) + by << line.substr(space) << '\n';
+  }
+  return out.str();
+}
+
+// The dumped object at a path of names, or null.
+const Json* Find(const Json& dump, const std::string& path) {
+  std::function<const Json*(const Json&, const std::string&)> in = [&](const Json& list, const std::string& prefix) -> const Json* {
+    for (const Json& o : list) {
+      const std::string p = prefix + o.value("name", std::string());
+      if (p == path) return &o;
+      if (path.rfind(p + "/", 0) != 0 || !o.contains("children")) continue;
+      if (const Json* hit = in(o["children"], p + "/")) return hit;
+    }
+    return nullptr;
+  };
+  return in(dump["scene"]["roots"], "");
+}
+
+bool Opened(const std::vector<Json>& trace, const std::string& panel) {
+  bool open = false;
+  for (auto& e : trace)
+    if (e["event"] == "panel" && e["name"] == panel) open = e["open"];
+  return open;
+}
+
+TEST(OutsideChecks, TheTraceOfAWonLevelOneListsTheWinTheStoredKeysAndTheJingle) {
+  GameRun r("won1");
+  ASSERT_EQ(r.WinLevelOne(), 0);
+  auto trace = r.Trace();
+  ASSERT_FALSE(trace.empty());
+  uint64_t last = 0;
+  for (auto& e : trace) {
+    EXPECT_GE(e["frame"].get<uint64_t>(), last);
+    last = e["frame"];
+  }
+  auto ends = r.Trace("level_end");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0]["outcome"], "won");
+  EXPECT_EQ(ends[0]["stars"], 3);
+  const uint64_t wonAt = ends[0]["frame"];
+  std::map<std::string, Json> stored;
+  for (auto& s : r.Trace("store"))
+    if (s["frame"] == wonAt) stored[s["key"]] = s["value"];
+  EXPECT_EQ(stored["LevelState1"], 2);
+  EXPECT_EQ(stored["StarLevel1"], 3);
+  EXPECT_EQ(stored["CurrentLevel"], 1);
+  EXPECT_EQ(stored["Coin"], 15);
+  bool jingle = false;
+  for (auto& s : r.Trace("sound")) jingle = jingle || (s["clip"] == "win" && s["channel"] == "effects");
+  EXPECT_TRUE(jingle);
+  EXPECT_TRUE(Opened(trace, "WinGamePanel"));
+  auto screens = r.Trace("screen");
+  ASSERT_FALSE(screens.empty());
+  EXPECT_EQ(screens.back()["to"], "win");
+  auto scales = r.Trace("time_scale");
+  ASSERT_GE(scales.size(), 2u);
+  EXPECT_EQ(scales[0]["to"], 0.0);
+  EXPECT_EQ(scales[1]["frame"].get<int>() - scales[0]["frame"].get<int>(), 12);  // the level's 0.2 s freeze
+}
+
+TEST(OutsideChecks, HomePlayLoseHomeEndsOnTheHomeScreenWithNoPanelAndNoLevel) {
+  GameRun r("walk");
+  r.Script("120 tap Main/Pages/Home/PlayButton\n" + Shifted("levels/normal/001.lose.txt", 130) +
+           "420 tap Main/InGame/GameOverPanel/Card/HomeButton\n");
+  r.o.app.frames = 500;
+  r.o.strictScript = true;
+  ASSERT_EQ(r.Go(), 0);
+  Json dump = r.Dump();
+  EXPECT_EQ(dump["level"]["outcome"], "lost");
+  auto ends = r.Trace("level_end");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0]["outcome"], "lost");
+  auto trace = r.Trace();
+  EXPECT_EQ(r.Trace("screen").back()["to"], "home");
+  for (const char* p : {"GameOverPanel", "GameUI", "WinGamePanel", "PausePanel"}) EXPECT_FALSE(Opened(trace, p)) << p;
+  EXPECT_TRUE(Opened(trace, "Home"));
+  const Json* map = Find(dump, "Main/Levels/MapNormal/Level001");
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->value("active", true), false);
+  for (auto& ch : map->value("children", Json::array())) EXPECT_NE(ch["name"].get<std::string>().rfind("map", 0), 0u);
+}
+
+TEST(OutsideChecks, ATapOnAMissingOrHiddenWidgetIsAnErrorAndFailsAStrictRun) {
+  for (bool strict : {false, true}) {
+    SCOPED_TRACE(strict);
+    GameRun r("strict");
+    r.Script("100 tap Main/Pages/Home/NoSuchButton\n110 tap Main/InGame/GameOverPanel/Card/HomeButton\n");
+    r.o.app.frames = 130;
+    r.o.strictScript = strict;
+    EXPECT_EQ(r.Go(), strict ? 3 : 0);
+    auto errors = r.Trace("script_error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0]["path"], "Main/Pages/Home/NoSuchButton");
+    EXPECT_EQ(errors[0]["frame"], 100);
+    EXPECT_EQ(errors[1]["path"], "Main/InGame/GameOverPanel/Card/HomeButton");
+  }
+}
+
+TEST(OutsideChecks, ALevelLeftInPlayEndsAsLeft) {
+  GameRun r("left");
+  r.Script("120 tap Main/Pages/Home/PlayButton\n200 key Escape\n");
+  r.o.app.frames = 230;
+  ASSERT_EQ(r.Go(), 0);
+  auto ends = r.Trace("level_end");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0]["outcome"], "left");
+  EXPECT_EQ(ends[0]["frame"], 200);  // the frame the key went down
+}
+
+TEST(OutsideChecks, TheTestSwitchAndTheDeveloperKeysOnlyWithDev) {
+  for (bool dev : {false, true}) {
+    SCOPED_TRACE(dev);
+    GameRun r("dev");
+    r.o.developer = dev;
+    r.o.level = "normal:1";
+    r.o.captureDir = (r.dir / "shots").string();
+    r.Script("30 key F1\n");
+    r.o.app.frames = 40;
+    ASSERT_EQ(r.Go(), 0);
+    const Json dump = r.Dump();
+    const Json* controller = Find(dump, "Main/Controller");
+    ASSERT_TRUE(controller);
+    bool isTest = false;
+    for (auto& comp : (*controller)["components"])
+      if (comp["type"] == "Controller") isTest = comp["isTest"];
+    EXPECT_EQ(isTest, dev);
+    EXPECT_EQ(fs::exists(r.dir / "shots") && !fs::is_empty(r.dir / "shots"), dev);
+  }
+}
+
+TEST(OutsideChecks, TheDumpGivesEachBodysPlaceInTheWorld) {
+  GameRun r("bodies");
+  r.o.level = "normal:1";
+  r.o.app.frames = 30;
+  ASSERT_EQ(r.Go(), 0);
+  const Json dump = r.Dump();
+  const Json* rope = Find(dump, "Main/Levels/MapNormal/Level001/map0/Dynamic/Rope/Segment0");
+  ASSERT_TRUE(rope);
+  ASSERT_TRUE(rope->contains("body"));
+  const Json& body = (*rope)["body"];
+  for (const char* k : {"worldPosition", "worldRotation", "velocity", "angularVelocity"}) EXPECT_TRUE(body.contains(k)) << k;
+  // The rope hangs from its anchor high in the level: the world place is not the local one.
+  EXPECT_GT(body["worldPosition"][1].get<double>() - (*rope)["position"][1].get<double>(), 1);
+}
+
+TEST(OutsideChecks, ALevelPlaysOnTheSameFramesFromTheHomeScreenAsFromTheCommandLine) {
+  GameRun direct("direct");
+  ASSERT_EQ(direct.WinLevelOne(), 0);
+  auto span = [](const GameRun& r) {
+    auto starts = r.Trace("level_start"), ends = r.Trace("level_end");
+    EXPECT_EQ(starts.size(), 1u);
+    EXPECT_EQ(ends.size(), 1u);
+    return starts.empty() || ends.empty() ? -1 : ends[0]["frame"].get<int>() - starts[0]["frame"].get<int>();
+  };
+  const int expected = span(direct);
+  ASSERT_GT(expected, 0);
+  // The level starts on the frame the play button's press ends, whatever came before it.
+  for (int tap : {120, 121, 123}) {
+    SCOPED_TRACE(tap);
+    GameRun home("home");
+    home.o.app.frames = tap + 400;
+    {
+      GameRun probe("probe");
+      probe.Script(std::to_string(tap) + " tap Main/Pages/Home/PlayButton\n");
+      probe.o.app.frames = tap + 30;
+      ASSERT_EQ(probe.Go(), 0);
+      auto starts = probe.Trace("level_start");
+      ASSERT_EQ(starts.size(), 1u);
+      const int startFrame = starts[0]["frame"];
+      home.Script(std::to_string(tap) + " tap Main/Pages/Home/PlayButton\n" + Shifted("levels/normal/001.win.txt", startFrame));
+    }
+    ASSERT_EQ(home.Go(), 0);
+    EXPECT_EQ(span(home), expected);
+  }
+}
+
+}  // namespace
