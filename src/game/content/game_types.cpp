@@ -16,6 +16,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/level/level_map.hpp"
 #include "game/level/mode_maps.hpp"
+#include "game/physics/gadgets/coins.hpp"
 #include "game/physics/gadgets/star.hpp"
 #include "game/physics/bowling_ball.hpp"
 #include "game/physics/gadgets/gadgets.hpp"
@@ -52,7 +53,7 @@ void RegisterGameTypes() {
   RegisterGadgetTypes();
   for (const eng::ComponentType* t :
        {&LevelMap::Type(), &TimeLevelMap::Type(), &LimitLevelMap::Type(), &CoinLevelMap::Type(),
-        &HardChallengeLevelMap::Type(), &SpecialLevelMap::Type(), &Star::Type(), &LevelGenerator::Type(), &GameController::Type(), &DataLoader::Type(),
+        &HardChallengeLevelMap::Type(), &SpecialLevelMap::Type(), &Star::Type(), &Coin::Type(), &Node::Type(), &LevelGenerator::Type(), &GameController::Type(), &DataLoader::Type(),
         &Controller::Type(), &Pin::Type(), &BowlingBall::Type(), &Rope::Type(), &RopeHanger::Type(),
         &Hook::Type(), &RotateHook::Type(), &RopeCutEffect::Type(), &SliceController::Type(),
         &SoundManager::Type(), &EffectManager::Type(), &CameraShake::Type(), &PrefInfo1::Type(),
