@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <libpq-fe.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -37,9 +40,47 @@ inline int RunProcess(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The throwaway PostgreSQL cluster that scripts/test.sh starts on loopback, as
+// "postgresql://user@127.0.0.1:PORT", or "" when none runs.
+inline std::string PostgresBase() {
+  const char* v = std::getenv("SF_TEST_POSTGRES");
+  return v ? v : "";
+}
+
+// A database of its own on that cluster, dropped when the object goes.
+class PostgresDatabase {
+ public:
+  PostgresDatabase() {
+    static std::atomic<int> n{0};
+    name_ = "sf_test_" + std::to_string(::getpid()) + "_" + std::to_string(n++);
+    ok_ = Admin("CREATE DATABASE " + name_);
+  }
+  ~PostgresDatabase() { Admin("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"); }
+  bool ok() const { return ok_; }
+  std::string url() const { return PostgresBase() + "/" + name_; }
+
+ private:
+  static bool Admin(const std::string& sql) {
+    PGconn* c = PQconnectdb((PostgresBase() + "/postgres").c_str());
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    if (ok) {
+      PGresult* r = PQexec(c, sql.c_str());
+      ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+    }
+    PQfinish(c);
+    return ok;
+  }
+  std::string name_;
+  bool ok_ = false;
+};
+
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> extra = {}) : dir_(FreshFolder("server")) { Start(std::move(extra)); }
+  explicit ServerProcess(std::vector<std::string> extra = {}, std::string dbSpec = "")
+      : dir_(FreshFolder("server")), dbSpec_(dbSpec.empty() ? db().string() : std::move(dbSpec)) {
+    Start(std::move(extra));
+  }
   ~ServerProcess() {
     Stop();
     std::error_code ec;
@@ -51,7 +92,15 @@ class ServerProcess {
   std::filesystem::path db() const { return dir_ / "server.db"; }
   // `slate-fable-server config set KEY VALUE` on this server's database.
   int ConfigSet(const std::string& key, const std::string& value) const {
-    return RunProcess({SF_SERVER_BIN, "--db", db().string(), "config", "set", key, value});
+    return RunProcess({SF_SERVER_BIN, "--db", dbSpec_, "config", "set", key, value});
+  }
+  // Kills the server at once, as a crash would.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
   }
   void Stop() {
     if (pid_ <= 0) return;
@@ -72,7 +121,7 @@ class ServerProcess {
  private:
   void Start(std::vector<std::string> extra) {
     const auto portFile = dir_ / "port";
-    std::vector<std::string> argv{SF_SERVER_BIN, "--listen", "127.0.0.1", "--port", "0", "--port-file", portFile.string(), "--db", db().string()};
+    std::vector<std::string> argv{SF_SERVER_BIN, "--listen", "127.0.0.1", "--port", "0", "--port-file", portFile.string(), "--db", dbSpec_};
     argv.insert(argv.end(), extra.begin(), extra.end());
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -91,6 +140,7 @@ class ServerProcess {
   }
 
   std::filesystem::path dir_;
+  std::string dbSpec_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a command with a throwaway PostgreSQL cluster on a free loopback port, started as the
+# postgres user and stopped (and removed) afterwards, whatever the command does. The command
+# finds it in SF_TEST_POSTGRES ("postgresql://postgres@127.0.0.1:PORT").
+#   bash scripts/with-postgres.sh ctest --test-dir build/release -j5
+# Without PostgreSQL's programs the command runs without the variable (its tests skip).
+set -euo pipefail
+PGBIN="${PGBIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}"
+if [ -z "$PGBIN" ] || [ ! -x "$PGBIN/initdb" ]; then
+  echo "with-postgres: no PostgreSQL found; running without it" >&2
+  exec "$@"
+fi
+
+# The cluster belongs to the postgres user: as root through runuser, otherwise through sudo.
+if [ "$(id -un)" = postgres ]; then AS=(env)
+elif [ "$(id -u)" -eq 0 ]; then AS=(runuser -u postgres --)
+else AS=(sudo -n -u postgres --)
+fi
+
+dir="$("${AS[@]}" mktemp -d /tmp/sf-pg-XXXXXX)"
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+stop() {
+  "${AS[@]}" "$PGBIN/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
+  "${AS[@]}" rm -rf "$dir"
+}
+trap stop EXIT
+
+# Trust on loopback only: a throwaway cluster that nothing else can reach. fsync off: the
+# tests kill servers, not the machine.
+"${AS[@]}" "$PGBIN/initdb" -D "$dir/data" -U postgres --auth=trust --no-sync -E UTF8 >/dev/null
+"${AS[@]}" "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/log" -w -t 30 \
+  -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c fsync=off -c max_connections=300" \
+  start >/dev/null
+echo "== PostgreSQL $("$PGBIN/postgres" --version | awk '{print $3}') on 127.0.0.1:$port"
+export SF_TEST_POSTGRES="postgresql://postgres@127.0.0.1:$port"
+set +e
+"$@"
+rc=$?
+set -e
+exit $rc
