@@ -81,7 +81,12 @@ struct ServerTest : ::testing::TestWithParam<std::string> {
   // Uploads `record` for `user` with the revision last seen (none: no If-Match header).
   httplib::Result Upload(const Device& d, const std::string& user, const json& record, std::optional<int64_t> seen) {
     httplib::Headers h{{"Authorization", "Bearer " + d.token}};
-    if (seen) h.emplace("If-Match", "\"" + std::to_string(*seen) + "\"");
+    if (seen) {
+      std::string tag = "\"";
+      tag += std::to_string(*seen);
+      tag += '"';
+      h.emplace("If-Match", tag);
+    }
     const std::string body = json{{"game_id", kGame}, {"user_id", user}, {"data", record.dump()}}.dump();
     return http->Post("/datas", h, body, "application/json");
   }
