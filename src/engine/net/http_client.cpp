@@ -121,6 +121,7 @@ Answer HttpClient::Perform(const Job& job) {
   req.headers.emplace("SF-Protocol", std::to_string(kProtocol));
   req.headers.emplace("Accept", "application/json");
   if (!job.request.bearer.empty()) req.headers.emplace("Authorization", "Bearer " + job.request.bearer);
+  for (auto& [k, v] : job.request.headers) req.headers.emplace(k, v);
   if (!job.request.body.empty()) {
     req.headers.emplace("Content-Type", "application/json");
     req.body = job.request.body;

@@ -34,6 +34,7 @@ struct Request {
   std::string path;            // from the base address, starting with '/'; checked by the caller
   std::string body;            // sent as application/json when not empty
   std::string bearer;          // token for Authorization; never logged above debug
+  std::vector<std::pair<std::string, std::string>> headers;  // more headers (If-Match)
 };
 
 class HttpClient {
