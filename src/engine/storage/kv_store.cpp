@@ -640,9 +640,18 @@ bool KeyValueStore::BackupTo(const std::filesystem::path& file) {
     rc = sqlite3_step(st);
   }
   sqlite3_finalize(st);
-  if (rc == SQLITE_DONE) return true;
-  log::Error("settings store: backup to {} failed: {}", file.string(), sqlite3_errmsg(db_->conn));
-  return false;
+  if (rc != SQLITE_DONE) {
+    log::Error("settings store: backup to {} failed: {}", file.string(), sqlite3_errmsg(db_->conn));
+    return false;
+  }
+  // The copy comes out in rollback-journal mode; in WAL mode, as Open() expects, it opens as
+  // a store of its own.
+  sqlite3* copy = nullptr;
+  bool ok = sqlite3_open_v2(file.string().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(copy, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(copy);
+  if (!ok) log::Error("settings store: backup {} could not be set to WAL", file.string());
+  return ok;
 }
 
 std::vector<std::string> KeyValueStore::Keys() const {
