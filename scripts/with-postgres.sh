@@ -26,10 +26,11 @@ stop() {
 trap stop EXIT
 
 # Trust on loopback only: a throwaway cluster that nothing else can reach. fsync off: the
-# tests kill servers, not the machine.
+# tests kill servers, not the machine (SF_PG_FSYNC=on for benchmarks that compare durable
+# writes with SQLite's).
 "${AS[@]}" "$PGBIN/initdb" -D "$dir/data" -U postgres --auth=trust --no-sync -E UTF8 >/dev/null
 "${AS[@]}" "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/log" -w -t 30 \
-  -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c fsync=off -c max_connections=300" \
+  -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c fsync=${SF_PG_FSYNC:-off} -c max_connections=300" \
   start >/dev/null
 echo "== PostgreSQL $("$PGBIN/postgres" --version | awk '{print $3}') on 127.0.0.1:$port"
 export SF_TEST_POSTGRES="postgresql://postgres@127.0.0.1:$port"

@@ -37,6 +37,7 @@ HttpClient::~HttpClient() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     queue_.clear();
+    outbox_.clear();
     for (auto& [id, c] : shared_->running) c->stop();
   }
   workCv_.notify_all();
@@ -58,11 +59,19 @@ void HttpClient::Send(Request r, Callback cb, Handle<Object> owner) {
     early_.emplace_back(id, std::move(a));
     return;
   }
+  outbox_.push_back(Job{id, std::move(r), deadline});
+}
+
+void HttpClient::Flush() {
+  if (outbox_.empty()) return;
+  const size_t n = outbox_.size();
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(Job{id, std::move(r), deadline});
+    for (auto& j : outbox_) queue_.push_back(std::move(j));
   }
-  workCv_.notify_one();
+  outbox_.clear();
+  if (n == 1) workCv_.notify_one();
+  else workCv_.notify_all();
 }
 
 void HttpClient::Work() {
@@ -83,6 +92,7 @@ void HttpClient::Finish(uint64_t id, Answer a) {
   {
     std::lock_guard lock(mutex_);
     done_.emplace(id, std::move(a));
+    doneCount_.store(done_.size(), std::memory_order_release);
   }
   doneCv_.notify_all();
 }
@@ -168,9 +178,16 @@ Answer HttpClient::Perform(const Job& job) {
 }
 
 int HttpClient::Deliver() {
+  Flush();
   if (pending_.empty()) return 0;
+  // Requests share one time-out, so the oldest (the first by id) is the first to lapse.
+  const auto now = std::chrono::steady_clock::now();
+  // Most frames have nothing to hand over: no lock, no walk over the requests in flight.
+  if (!opts_.sync && early_.empty() && doneCount_.load(std::memory_order_acquire) == 0 && now < pending_.begin()->second.deadline)
+    return 0;
   std::vector<std::pair<uint64_t, Answer>> batch(std::make_move_iterator(early_.begin()), std::make_move_iterator(early_.end()));
   early_.clear();
+  std::map<uint64_t, Answer> arrived;
   {
     std::unique_lock lock(mutex_);
     if (opts_.sync) {
@@ -182,14 +199,12 @@ int HttpClient::Deliver() {
         if (!failedAlready) doneCv_.wait_until(lock, p.deadline, [&] { return done_.count(want) != 0; });
       }
     }
-    for (auto& d : done_) batch.emplace_back(d.first, std::move(d.second));
-    done_.clear();
-    const auto now = std::chrono::steady_clock::now();
+    arrived.swap(done_);
+    doneCount_.store(0, std::memory_order_release);
+    const auto late = std::chrono::steady_clock::now();
     for (auto& [id, p] : pending_) {
-      if (now < p.deadline) continue;
-      bool has = false;
-      for (auto& b : batch) has = has || b.first == id;
-      if (has) continue;
+      if (late < p.deadline) break;
+      if (arrived.count(id) || std::any_of(batch.begin(), batch.end(), [&](auto& b) { return b.first == id; })) continue;
       Answer a;
       a.failure = Answer::Failure::TimedOut;
       batch.emplace_back(id, std::move(a));
@@ -202,6 +217,8 @@ int HttpClient::Deliver() {
         }
     }
   }
+  // The answers and the locking done, the rest is the callers' own work.
+  for (auto& d : arrived) batch.emplace_back(d.first, std::move(d.second));
   std::sort(batch.begin(), batch.end(), [](auto& a, auto& b) { return a.first < b.first; });
   int calls = 0;
   for (auto& [id, answer] : batch) {
@@ -224,6 +241,7 @@ void HttpClient::Drain(double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   while (!pending_.empty() && std::chrono::steady_clock::now() < until) {
     Deliver();
+    Flush();
     if (pending_.empty()) break;
     std::unique_lock lock(mutex_);
     doneCv_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)), [&] { return !done_.empty(); });

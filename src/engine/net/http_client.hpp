@@ -1,6 +1,7 @@
 #pragma once
 // HTTP requests made from the main thread, sent on worker threads, answered on the main
 // thread at the start of a later frame (the services phase), never from a worker.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -74,6 +75,11 @@ class HttpClient {
   // run, so that the last reports leave); answers that come later are dropped.
   void Drain(double seconds);
 
+  // Main thread: hands the requests made since the last call to the workers, under one lock
+  // and one wake-up. The engine calls it at the end of every frame; Deliver and Drain call
+  // it first.
+  void Flush();
+
   int inFlight() const { return static_cast<int>(pending_.size()); }
   bool configured() const { return !opts_.baseUrl.empty(); }
   const Options& options() const { return opts_; }
@@ -99,11 +105,14 @@ class HttpClient {
   uint64_t nextId_ = 1;
   std::map<uint64_t, Pending> pending_;  // main thread only
   std::deque<std::pair<uint64_t, Answer>> early_;  // failed at once, handed over next Deliver
+  std::vector<Job> outbox_;  // made this frame, not yet handed to the workers
 
   std::mutex mutex_;
   std::condition_variable workCv_, doneCv_;
   std::deque<Job> queue_;
   std::map<uint64_t, Answer> done_;
+  // How many answers wait in done_: the frame looks at it without taking the lock.
+  std::atomic<size_t> doneCount_{0};
   bool stopping_ = false;
   std::vector<std::thread> threads_;
   struct Shared;
@@ -116,6 +125,9 @@ class NetSubsystem : public Subsystem {
  public:
   void ServicesPhase() override {
     if (client) client->Deliver();
+  }
+  void FrameEnd() override {
+    if (client) client->Flush();
   }
   std::unique_ptr<HttpClient> client;
 };

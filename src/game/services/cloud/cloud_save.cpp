@@ -320,7 +320,7 @@ void CloudSavingPanel::RetrieveData() {
     return;
   }
   view = View::Confirm;
-  Describe(Cat({"Replace the progress on this device-n-with the cloud save of ", gameData->date.value_or("?"),
+  Describe(Cat({"Replace this device's progress with the cloud save of ", gameData->date.value_or("?"),
                "?-n-A copy of this device's progress is kept."}));
   ShowButtons(confirmButtons.get());
 }
