@@ -37,7 +37,6 @@ HttpClient::~HttpClient() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     queue_.clear();
-    outbox_.clear();
     for (auto& [id, c] : shared_->running) c->stop();
   }
   workCv_.notify_all();
@@ -59,19 +58,12 @@ void HttpClient::Send(Request r, Callback cb, Handle<Object> owner) {
     early_.emplace_back(id, std::move(a));
     return;
   }
-  outbox_.push_back(Job{id, std::move(r), deadline});
-}
-
-void HttpClient::Flush() {
-  if (outbox_.empty()) return;
-  const size_t n = outbox_.size();
   {
     std::lock_guard lock(mutex_);
-    for (auto& j : outbox_) queue_.push_back(std::move(j));
+    queue_.push_back(Job{id, std::move(r), deadline});
   }
-  outbox_.clear();
-  if (n == 1) workCv_.notify_one();
-  else workCv_.notify_all();
+  // Only wakes a worker that waits: with every worker busy this is no system call.
+  workCv_.notify_one();
 }
 
 void HttpClient::Work() {
@@ -178,7 +170,6 @@ Answer HttpClient::Perform(const Job& job) {
 }
 
 int HttpClient::Deliver() {
-  Flush();
   if (pending_.empty()) return 0;
   // Requests share one time-out, so the oldest (the first by id) is the first to lapse.
   const auto now = std::chrono::steady_clock::now();
@@ -204,7 +195,8 @@ int HttpClient::Deliver() {
     const auto late = std::chrono::steady_clock::now();
     for (auto& [id, p] : pending_) {
       if (late < p.deadline) break;
-      if (arrived.count(id) || std::any_of(batch.begin(), batch.end(), [&](auto& b) { return b.first == id; })) continue;
+      const uint64_t lapsed = id;
+      if (arrived.count(lapsed) || std::any_of(batch.begin(), batch.end(), [&](auto& b) { return b.first == lapsed; })) continue;
       Answer a;
       a.failure = Answer::Failure::TimedOut;
       batch.emplace_back(id, std::move(a));
@@ -241,7 +233,6 @@ void HttpClient::Drain(double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   while (!pending_.empty() && std::chrono::steady_clock::now() < until) {
     Deliver();
-    Flush();
     if (pending_.empty()) break;
     std::unique_lock lock(mutex_);
     doneCv_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)), [&] { return !done_.empty(); });

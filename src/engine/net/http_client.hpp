@@ -75,11 +75,6 @@ class HttpClient {
   // run, so that the last reports leave); answers that come later are dropped.
   void Drain(double seconds);
 
-  // Main thread: hands the requests made since the last call to the workers, under one lock
-  // and one wake-up. The engine calls it at the end of every frame; Deliver and Drain call
-  // it first.
-  void Flush();
-
   int inFlight() const { return static_cast<int>(pending_.size()); }
   bool configured() const { return !opts_.baseUrl.empty(); }
   const Options& options() const { return opts_; }
@@ -105,7 +100,6 @@ class HttpClient {
   uint64_t nextId_ = 1;
   std::map<uint64_t, Pending> pending_;  // main thread only
   std::deque<std::pair<uint64_t, Answer>> early_;  // failed at once, handed over next Deliver
-  std::vector<Job> outbox_;  // made this frame, not yet handed to the workers
 
   std::mutex mutex_;
   std::condition_variable workCv_, doneCv_;
@@ -125,9 +119,6 @@ class NetSubsystem : public Subsystem {
  public:
   void ServicesPhase() override {
     if (client) client->Deliver();
-  }
-  void FrameEnd() override {
-    if (client) client->Flush();
   }
   std::unique_ptr<HttpClient> client;
 };

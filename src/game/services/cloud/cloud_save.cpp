@@ -9,6 +9,8 @@
 #include "engine/platform/device.hpp"
 #include "engine/ui/text.hpp"
 #include "game/flow/buttons.hpp"
+#include "game/flow/controller.hpp"
+#include "game/ui/menus/home_controller.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "engine/storage/kv_store.hpp"
@@ -337,6 +339,9 @@ void CloudSavingPanel::ConfirmRestore() {
   }
   eng::log::Info("cloud save: restored {} keys ({} cleared, {} refused); the old store is kept in {}", r.written, r.cleared,
                  r.skipped, r.backup.empty() ? "memory only" : r.backup);
+  // What is on screen now reads the restored progress: the coins, the home screen's level.
+  if (auto* c = Controller::Instance) c->RefreshCoins();
+  if (auto* h = HomeController::Instance; h && h->visible()) h->SetUp();
   view = View::Restored;
   Describe("Progress restored!");
   ShowButtons(buttons.get());

@@ -60,6 +60,7 @@ class CloudSavingPanel : public PanelInterface {
   void Awake() override { Init(); }
   void OnDestroy() override;
   void Init() { Instance = this; }
+  using PanelInterface::SetUp;
   void SetUp(const std::string& id, const std::optional<std::string>& userName, const std::optional<std::string>& data);
   // The upload button: this device's progress, over the revision shown.
   void SaveData();
