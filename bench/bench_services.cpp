@@ -22,7 +22,7 @@
 #include "game/services/cloud/cloud_record.hpp"
 #include "store.hpp"
 
-#include <libpq-fe.h>
+#include "../tests/helpers/postgres_db.hpp"
 
 namespace {
 
@@ -30,35 +30,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kClients = 64;
 constexpr const char* kGame = "org.slatefable.game";
 
-// A database of its own on the PostgreSQL cluster of SF_TEST_POSTGRES (scripts/with-postgres.sh).
-struct PostgresBench {
-  std::string base, name = "sf_bench_" + std::to_string(::getpid());
-  bool ok = false;
-  PostgresBench() {
-    const char* v = std::getenv("SF_TEST_POSTGRES");
-    base = v ? v : "";
-    ok = !base.empty() && Admin("CREATE DATABASE " + name);
-  }
-  ~PostgresBench() {
-    if (ok) Admin("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-  }
-  bool Admin(const std::string& sql) const {
-    PGconn* c = PQconnectdb((base + "/postgres").c_str());
-    bool done = PQstatus(c) == CONNECTION_OK;
-    if (done) {
-      PGresult* r = PQexec(c, sql.c_str());
-      done = PQresultStatus(r) == PGRES_COMMAND_OK;
-      PQclear(r);
-    }
-    PQfinish(c);
-    return done;
-  }
-  std::string url() const { return base + "/" + name; }
-};
-
 struct LoopbackServer {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("sf-bench-" + std::to_string(::getpid()));
-  std::unique_ptr<PostgresBench> pg;
+  std::unique_ptr<sftest::PostgresDatabase> pg;
   std::unique_ptr<sfs::SaveStore> store;
   std::unique_ptr<sfs::Api> api;
   httplib::Server http;
@@ -67,8 +41,9 @@ struct LoopbackServer {
   explicit LoopbackServer(bool postgres = false) {
     std::filesystem::create_directories(dir);
     if (postgres) {
-      pg = std::make_unique<PostgresBench>();
-      if (!pg->ok) return;
+      if (sftest::PostgresBase().empty()) return;
+      pg = std::make_unique<sftest::PostgresDatabase>();
+      if (!pg->ok()) return;
       store = sfs::OpenStore(pg->url());
     } else {
       store = sfs::OpenSqliteStore((dir / "bench.db").string());

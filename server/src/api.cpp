@@ -187,7 +187,12 @@ std::optional<std::string> Api::Authorized(const Call& call) {
   return store_.TokenDevice(Sha256Hex(token), Now());
 }
 
-Reply Api::Track(const Call& call) {
+struct Api::Posted {
+  std::string device, user, game;
+  json body;
+};
+
+std::optional<Reply> Api::ReadPosted(const Call& call, Posted& out) {
   auto device = Authorized(call);
   if (!device) return Message(401, "a valid bearer token is required");
   auto body = BodyObject(call);
@@ -195,14 +200,21 @@ Reply Api::Track(const Call& call) {
   auto user = Segment(*body, "user_id");
   auto game = Segment(*body, "game_id");
   if (!user || !game) return Message(400, "user_id and game_id must be 1 to 64 of A-Z a-z 0-9 . _ -");
-  if (*user != *device) return Message(403, "the token belongs to another device");
-  auto level = body->find("level");
-  if (level == body->end() || !level->is_number_integer() || !IsLevelId(level->get<int64_t>()))
+  out = Posted{*device, *user, *game, std::move(*body)};
+  return std::nullopt;
+}
+
+Reply Api::Track(const Call& call) {
+  Posted in;
+  if (auto refused = ReadPosted(call, in)) return *refused;
+  if (in.user != in.device) return Message(403, "the token belongs to another device");
+  auto level = in.body.find("level");
+  if (level == in.body.end() || !level->is_number_integer() || !IsLevelId(level->get<int64_t>()))
     return Message(400, "level must be 1-10 or 90001-90402");
-  auto type = body->find("type");
-  if (type == body->end() || !type->is_string() || (*type != "open" && *type != "pass"))
+  auto type = in.body.find("type");
+  if (type == in.body.end() || !type->is_string() || (*type != "open" && *type != "pass"))
     return Message(400, "type must be \"open\" or \"pass\"");
-  const bool fresh = store_.Track(*game, level->get<int>(), *device, type->get<std::string>(), Now());
+  const bool fresh = store_.Track(in.game, level->get<int>(), in.device, type->get<std::string>(), Now());
   return Message(200, fresh ? "Tracking saved!" : "Tracking already saved!");
 }
 
@@ -302,24 +314,19 @@ Reply Api::LookUpSave(const Call& call, const std::string& user, const std::stri
 }
 
 Reply Api::Upload(const Call& call) {
-  auto device = Authorized(call);
-  if (!device) return Message(401, "a valid bearer token is required");
-  auto body = BodyObject(call);
-  if (!body) return Message(400, "expected a JSON object");
-  auto user = Segment(*body, "user_id");
-  auto game = Segment(*body, "game_id");
-  if (!user || !game) return Message(400, "user_id and game_id must be 1 to 64 of A-Z a-z 0-9 . _ -");
-  const std::string account = store_.AccountOf(*device);
-  if (*user != account) return Message(403, "this save belongs to another account");
-  auto data = body->find("data");
-  if (data == body->end() || !data->is_string()) return Message(400, "data must be the save record as JSON text");
+  Posted in;
+  if (auto refused = ReadPosted(call, in)) return *refused;
+  const std::string account = store_.AccountOf(in.device);
+  if (in.user != account) return Message(403, "this save belongs to another account");
+  auto data = in.body.find("data");
+  if (data == in.body.end() || !data->is_string()) return Message(400, "data must be the save record as JSON text");
   auto record = eng::net::ReadJson(data->get_ref<const std::string&>(), {kMaxBody, 6, 20000});
   if (!record || !record->is_object()) return Message(400, "data must be a JSON object");
   // Without the revision the writer last saw, a device that never looked would overwrite a
   // newer save.
   const int64_t seen = IfMatchRevision(call.ifMatch);
   if (seen < 0) return Message(428, "If-Match with the revision last seen (0 for none) is required");
-  const SaveWrite w = store_.PutSave(account, *game, seen, data->get<std::string>(), Now(), opts_.savesKept);
+  const SaveWrite w = store_.PutSave(account, in.game, seen, data->get<std::string>(), Now(), opts_.savesKept);
   if (!w.written) return Answer(409, {{"message", "a newer save is on the server"}, {"revision", w.revision}});
   return Answer(200, {{"message", "Save data successfully!"}, {"revision", w.revision}});
 }

@@ -92,6 +92,10 @@ class Api {
   Reply Upload(const Call& call);
   // The device of the call's bearer token, or the 401 reply.
   std::optional<std::string> Authorized(const Call& call);
+  // A posted record: the caller's device, the body, and its checked user and game ids.
+  struct Posted;
+  // Fills `out`, or gives the reply that refuses the call (401, 400).
+  std::optional<Reply> ReadPosted(const Call& call, Posted& out);
   int64_t Now() const;
 
   SaveStore& store_;

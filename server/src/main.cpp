@@ -49,9 +49,9 @@ int ConfigSet(sfs::SaveStore& store, const std::string& key, const std::string& 
 }
 
 // The database address without a password, for the log.
-std::string RedactedDb(const std::string& spec) {
+std::string RedactedDb(const std::string& address) {
   // Query parameters may carry a password too.
-  const std::string db = spec.substr(0, spec.find('?'));
+  const std::string db = address.substr(0, address.find('?'));
   const auto scheme = db.find("://");
   const auto at = db.find('@');
   if (scheme == std::string::npos || at == std::string::npos || at < scheme) return db;

@@ -466,10 +466,10 @@ int LatestSchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
 
 std::unique_ptr<SaveStore> OpenSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
 
-std::unique_ptr<SaveStore> OpenStore(const std::string& spec) {
-  if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0) return OpenPostgresStore(spec);
-  if (spec.rfind("sqlite:", 0) == 0) return OpenSqliteStore(spec.substr(7));
-  return OpenSqliteStore(spec);
+std::unique_ptr<SaveStore> OpenStore(const std::string& where) {
+  if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0) return OpenPostgresStore(where);
+  if (where.rfind("sqlite:", 0) == 0) return OpenSqliteStore(where.substr(7));
+  return OpenSqliteStore(where);
 }
 
 }  // namespace sfs

@@ -78,7 +78,7 @@ std::unique_ptr<SaveStore> OpenSqliteStore(const std::string& path);
 std::unique_ptr<SaveStore> OpenPostgresStore(const std::string& conninfo);
 
 // "sqlite:PATH", "postgresql://..." (or "postgres://..."), or a bare SQLite path.
-std::unique_ptr<SaveStore> OpenStore(const std::string& spec);
+std::unique_ptr<SaveStore> OpenStore(const std::string& where);
 
 // The schema version this build migrates to (both back ends).
 int LatestSchemaVersion();

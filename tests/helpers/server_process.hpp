@@ -6,15 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <libpq-fe.h>
-
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "postgres_db.hpp"
 
 extern char** environ;
 
@@ -40,45 +39,10 @@ inline int RunProcess(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The throwaway PostgreSQL cluster that scripts/test.sh starts on loopback, as
-// "postgresql://user@127.0.0.1:PORT", or "" when none runs.
-inline std::string PostgresBase() {
-  const char* v = std::getenv("SF_TEST_POSTGRES");
-  return v ? v : "";
-}
-
-// A database of its own on that cluster, dropped when the object goes.
-class PostgresDatabase {
- public:
-  PostgresDatabase() {
-    static std::atomic<int> n{0};
-    name_ = "sf_test_" + std::to_string(::getpid()) + "_" + std::to_string(n++);
-    ok_ = Admin("CREATE DATABASE " + name_);
-  }
-  ~PostgresDatabase() { Admin("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"); }
-  bool ok() const { return ok_; }
-  std::string url() const { return PostgresBase() + "/" + name_; }
-
- private:
-  static bool Admin(const std::string& sql) {
-    PGconn* c = PQconnectdb((PostgresBase() + "/postgres").c_str());
-    bool ok = PQstatus(c) == CONNECTION_OK;
-    if (ok) {
-      PGresult* r = PQexec(c, sql.c_str());
-      ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-      PQclear(r);
-    }
-    PQfinish(c);
-    return ok;
-  }
-  std::string name_;
-  bool ok_ = false;
-};
-
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> extra = {}, std::string dbSpec = "")
-      : dir_(FreshFolder("server")), dbSpec_(dbSpec.empty() ? db().string() : std::move(dbSpec)) {
+  explicit ServerProcess(std::vector<std::string> extra = {}, std::string dbArg = "")
+      : dir_(FreshFolder("server")), dbArg_(dbArg.empty() ? db().string() : std::move(dbArg)) {
     Start(std::move(extra));
   }
   ~ServerProcess() {
@@ -92,7 +56,7 @@ class ServerProcess {
   std::filesystem::path db() const { return dir_ / "server.db"; }
   // `slate-fable-server config set KEY VALUE` on this server's database.
   int ConfigSet(const std::string& key, const std::string& value) const {
-    return RunProcess({SF_SERVER_BIN, "--db", dbSpec_, "config", "set", key, value});
+    return RunProcess({SF_SERVER_BIN, "--db", dbArg_, "config", "set", key, value});
   }
   // Kills the server at once, as a crash would.
   void Kill() {
@@ -121,7 +85,7 @@ class ServerProcess {
  private:
   void Start(std::vector<std::string> extra) {
     const auto portFile = dir_ / "port";
-    std::vector<std::string> argv{SF_SERVER_BIN, "--listen", "127.0.0.1", "--port", "0", "--port-file", portFile.string(), "--db", dbSpec_};
+    std::vector<std::string> argv{SF_SERVER_BIN, "--listen", "127.0.0.1", "--port", "0", "--port-file", portFile.string(), "--db", dbArg_};
     argv.insert(argv.end(), extra.begin(), extra.end());
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -140,7 +104,7 @@ class ServerProcess {
   }
 
   std::filesystem::path dir_;
-  std::string dbSpec_;
+  std::string dbArg_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include "../helpers/server_process.hpp"
+#include "../helpers/state_dump.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "game/progress/prefs.hpp"
@@ -29,6 +30,9 @@ using game::CloudSavingPanel;
 using View = CloudSavingPanel::View;
 
 namespace {
+
+using sftest::ReadJsonFile;
+using sftest::TextAt;
 
 constexpr const char* kGame = "org.slatefable.game";
 
@@ -249,29 +253,7 @@ TEST_F(CloudInGame, EveryAnswerOfTheServerIsReadByTheTable) {
 
 // ---------- two players' data folders, headless ----------
 
-// The text of the Text component at `path` in a state dump, or "".
-std::string TextAt(const json& dump, const std::string& path) {
-  std::function<std::string(const json&, const std::string&)> walk = [&](const json& o, const std::string& at) -> std::string {
-    const std::string here = at + "/" + o.value("name", "");
-    if (here == path)
-      for (auto& c : o.value("components", json::array()))
-        if (c.value("type", "") == "Text") return c.value("text", "");
-    if (path.rfind(here, 0) != 0) return "";
-    for (auto& ch : o.value("children", json::array()))
-      if (auto t = walk(ch, here); !t.empty()) return t;
-    return "";
-  };
-  for (auto& r : dump["scene"]["roots"])
-    if (auto t = walk(r, ""); !t.empty()) return t;
-  return "";
-}
 
-json ReadJsonFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return json::parse(ss.str(), nullptr, false);
-}
 
 TEST(CloudTwoDevices, ALinkedDeviceSeesRestoresAndListsTheFirstDevicesProgress) {
   sftest::ServerProcess server;
