@@ -14,6 +14,7 @@
 
 #include "api.hpp"
 #include "engine/storage/kv_store.hpp"
+#include "game/services/cloud/cloud_record.hpp"
 #include "game/services/cloud/game_data.hpp"
 #include "game/services/remote/remote_settings.hpp"
 #include "store.hpp"
@@ -40,7 +41,11 @@ struct Server {
   }
 };
 
-bool KnownStatus(int s) { return s == 200 || s == 201 || s == 400 || s == 401 || s == 403 || s == 404 || s == 409 || s == 413 || s == 500; }
+bool KnownStatus(int s) {
+  for (int k : {200, 201, 400, 401, 403, 404, 409, 410, 413, 428, 429, 500})
+    if (s == k) return true;
+  return false;
+}
 
 bool IsCounts(const std::string& t) {
   if (t.empty() || t == "0/0") return true;
@@ -53,15 +58,19 @@ bool IsCounts(const std::string& t) {
 
 void FuzzServer(uint8_t which, const std::string& body) {
   static Server s;
-  static const char* kPaths[] = {"/api/tracking", "/v1/devices", "/v1/auth/token", "/v1/events"};
-  const char* path = kPaths[which % 4];
-  sfs::Reply r = s.api->Handle({"POST", path, body, "Bearer " + s.token, "", "f"});
+  static const char* kPaths[] = {"/api/tracking", "/v1/devices", "/v1/auth/token", "/v1/events", "/datas", "/v1/link", "/datas"};
+  const char* path = kPaths[which % 7];
+  // The last: an upload without If-Match.
+  sfs::Reply r = s.api->Handle({"POST", path, body, "Bearer " + s.token, "", "f", which % 7 == 6 ? "" : "0"});
   if (!KnownStatus(r.status)) std::abort();
   auto j = nlohmann::json::parse(r.body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) std::abort();
   // The same bytes as the last path segment of a counts request.
   sfs::Reply c = s.api->Handle({"GET", "/api/tracking/game/g/level/" + body.substr(0, 80), "", "", "", "f"});
   if (c.status != 200 && c.status != 400 && c.status != 404) std::abort();
+  // And as the account of a save look-up: only the caller's own can answer 200.
+  sfs::Reply l = s.api->Handle({"GET", "/datas/user/" + body.substr(0, 80) + "/game/g", "", "Bearer " + s.token, "", "f"});
+  if (l.status == 200 && body.substr(0, 80) != "fuzz") std::abort();
 }
 
 void FuzzClient(uint8_t which, uint8_t statusByte, const std::string& body) {
@@ -78,6 +87,14 @@ void FuzzClient(uint8_t which, uint8_t statusByte, const std::string& body) {
   eng::KeyValueStore store = eng::KeyValueStore::InMemory();
   auto j = nlohmann::json::parse(body, nullptr, false);
   if (!j.is_discarded()) game::RemoteSettings::Apply(j, store);
+  // The same bytes as a cloud record to restore: only checked progress keys land.
+  game::SaveData rec;
+  if (game::SaveData::FromJson(body, rec)) {
+    eng::KeyValueStore progress = eng::KeyValueStore::InMemory();
+    game::RestoreProgress(progress, rec);
+    for (const std::string& k : progress.Keys())
+      if (progress.KindOf(k) != eng::KeyValueStore::Kind::Int || !game::IsProgressEntry(k, progress.GetInt(k))) std::abort();
+  }
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" SDL_VIDEODRIVER="${SDL_VIDEOD
 echo "== release build"
 cmake --preset release >/dev/null
 cmake --build build/release -j"$JOBS"
-echo "== release tests"
-ctest --test-dir build/release --output-on-failure -j"$JOBS"
+echo "== release tests (the server tests on SQLite and on a throwaway PostgreSQL)"
+bash scripts/with-postgres.sh ctest --test-dir build/release --output-on-failure -j"$JOBS"
 
 echo "== sanitizer build (address, undefined)"
 cmake --preset asan >/dev/null

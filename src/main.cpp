@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--strict-script", o.strictScript, "Exit with code 3 when a scripted event cannot be played");
   cli.add_flag("--quiet", o.quiet, "Log only warnings and errors");
   cli.add_option("--server", o.serverUrl, "Save server to report to and fetch settings from, as http://host:port");
+  cli.add_option("--link-code", o.linkCode, "Join this device to the cloud-save account of a link code shown on another");
   cli.add_flag("--offline", o.offline, "Act as if there were no network: every request fails at once");
   cli.add_flag("--net-sync", o.netSync, "Wait each frame for earlier requests to be answered (deterministic headless runs)");
   cli.add_option("--now", o.now, "Start the wall clock at this UTC time, as YYYY-MM-DD HH:MM:SS");

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <spdlog/spdlog.h>
 
+#include <ctime>
 #include <optional>
 
 #include "crypto.hpp"
@@ -50,7 +51,35 @@ std::vector<std::string> Split(const std::string& path) {
   return parts;
 }
 
+std::string IsoTime(int64_t t) {
+  const std::time_t tt = static_cast<std::time_t>(t);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+bool IsLinkCode(const std::string& code) {
+  if (code.size() != kLinkCodeLength) return false;
+  for (char c : code)
+    if (!((c >= 'A' && c <= 'Z' && c != 'I' && c != 'O') || (c >= '2' && c <= '9'))) return false;
+  return true;
+}
+
 }  // namespace
+
+int64_t IfMatchRevision(const std::string& header) {
+  std::string_view v = header;
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  if (v.empty() || v.size() > 15) return -1;
+  int64_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
 
 bool IsLevelId(int64_t id) { return (id >= 1 && id <= 10) || (id >= 90001 && id <= 90402); }
 
@@ -103,6 +132,11 @@ Reply Api::Route(const Call& call) {
   if (post && p == std::vector<std::string>{"api", "tracking"}) return Track(call);
   if (get && p.size() == 6 && p[0] == "api" && p[1] == "tracking" && p[2] == "game" && p[4] == "level")
     return LevelCounts(p[3], p[5]);
+  if (get && p == std::vector<std::string>{"v1", "me"}) return Me(call);
+  if (post && p == std::vector<std::string>{"v1", "link", "code"}) return NewLinkCode(call);
+  if (post && p == std::vector<std::string>{"v1", "link"}) return Link(call);
+  if (get && p.size() == 5 && p[0] == "datas" && p[1] == "user" && p[3] == "game") return LookUpSave(call, p[2], p[4]);
+  if (post && p == std::vector<std::string>{"datas"}) return Upload(call);
   return Message(404, "not found");
 }
 
@@ -153,7 +187,12 @@ std::optional<std::string> Api::Authorized(const Call& call) {
   return store_.TokenDevice(Sha256Hex(token), Now());
 }
 
-Reply Api::Track(const Call& call) {
+struct Api::Posted {
+  std::string device, user, game;
+  json body;
+};
+
+std::optional<Reply> Api::ReadPosted(const Call& call, Posted& out) {
   auto device = Authorized(call);
   if (!device) return Message(401, "a valid bearer token is required");
   auto body = BodyObject(call);
@@ -161,14 +200,21 @@ Reply Api::Track(const Call& call) {
   auto user = Segment(*body, "user_id");
   auto game = Segment(*body, "game_id");
   if (!user || !game) return Message(400, "user_id and game_id must be 1 to 64 of A-Z a-z 0-9 . _ -");
-  if (*user != *device) return Message(403, "the token belongs to another device");
-  auto level = body->find("level");
-  if (level == body->end() || !level->is_number_integer() || !IsLevelId(level->get<int64_t>()))
+  out = Posted{*device, *user, *game, std::move(*body)};
+  return std::nullopt;
+}
+
+Reply Api::Track(const Call& call) {
+  Posted in;
+  if (auto refused = ReadPosted(call, in)) return *refused;
+  if (in.user != in.device) return Message(403, "the token belongs to another device");
+  auto level = in.body.find("level");
+  if (level == in.body.end() || !level->is_number_integer() || !IsLevelId(level->get<int64_t>()))
     return Message(400, "level must be 1-10 or 90001-90402");
-  auto type = body->find("type");
-  if (type == body->end() || !type->is_string() || (*type != "open" && *type != "pass"))
+  auto type = in.body.find("type");
+  if (type == in.body.end() || !type->is_string() || (*type != "open" && *type != "pass"))
     return Message(400, "type must be \"open\" or \"pass\"");
-  const bool fresh = store_.Track(*game, level->get<int>(), *device, type->get<std::string>(), Now());
+  const bool fresh = store_.Track(in.game, level->get<int>(), in.device, type->get<std::string>(), Now());
   return Message(200, fresh ? "Tracking saved!" : "Tracking already saved!");
 }
 
@@ -207,10 +253,89 @@ Reply Api::Events(const Call& call) {
   return Answer(200, {{"message", "OK"}, {"stored", rows.size()}});
 }
 
+Reply Api::Me(const Call& call) {
+  auto device = Authorized(call);
+  if (!device) return Message(401, "a valid bearer token is required");
+  const std::string account = store_.AccountOf(*device);
+  return Answer(200, {{"id", account}, {"name", "Player " + account.substr(0, 8)}});
+}
+
+Reply Api::NewLinkCode(const Call& call) {
+  auto device = Authorized(call);
+  if (!device) return Message(401, "a valid bearer token is required");
+  // Shown once and kept hashed, like a device secret; never logged.
+  const std::string code = RandomCode(kLinkCodeLength);
+  store_.AddLinkCode(Sha256Hex(code), store_.AccountOf(*device), Now() + opts_.linkCodeSeconds);
+  return Answer(201, {{"code", code}, {"expires_in", opts_.linkCodeSeconds}});
+}
+
+Reply Api::Link(const Call& call) {
+  auto device = Authorized(call);
+  if (!device) return Message(401, "a valid bearer token is required");
+  // Every try counts, well-formed or not: guessing runs into the limit either way.
+  if (!store_.NoteLinkTry(*device, Now(), opts_.linkTriesPerMinute)) return Message(429, "too many link code tries; wait a minute");
+  auto body = BodyObject(call);
+  if (!body || !body->contains("code") || !(*body)["code"].is_string()) return Message(400, "expected a code");
+  std::string text = (*body)["code"].get<std::string>();
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (!IsLinkCode(text)) return Message(404, "unknown link code");
+  switch (store_.ClaimLinkCode(Sha256Hex(text), *device, Now())) {
+    case LinkClaim::Joined: {
+      const std::string account = store_.AccountOf(*device);
+      spdlog::info("device {} joined account {}", *device, account);
+      return Answer(200, {{"message", "Device linked!"}, {"id", account}});
+    }
+    case LinkClaim::Expired: return Message(410, "link code expired");
+    case LinkClaim::Used: return Message(409, "link code already used");
+    case LinkClaim::Unknown: break;
+  }
+  return Message(404, "unknown link code");
+}
+
+Reply Api::LookUpSave(const Call& call, const std::string& user, const std::string& game) {
+  auto device = Authorized(call);
+  if (!device) return Message(401, "a valid bearer token is required");
+  if (!IsSafeSegment(user) || !IsSafeSegment(game)) return Message(400, "bad path segment");
+  // Decided before the record is looked for: the answer says nothing about whether it exists.
+  const std::string account = store_.AccountOf(*device);
+  if (user != account) return Message(403, "this save belongs to another account");
+  auto rec = store_.LatestSave(account, game);
+  if (!rec) return Message(404, "NO SAVE");
+  json download{{"_id", account + "." + game + "." + std::to_string(rec->revision)},
+                {"create_at", IsoTime(rec->createdAt)},
+                {"updated_at", IsoTime(rec->updatedAt)},
+                {"__v", rec->revision},
+                {"game", {{"name", "Slate Fable"}, {"_id", game}, {"package_name", game}, {"created_at", IsoTime(rec->createdAt)},
+                          {"updated_at", IsoTime(rec->updatedAt)}, {"__v", 0}}},
+                {"user", {{"_id", account}, {"name", "Player " + account.substr(0, 8)}}},
+                {"data", rec->data}};
+  return Answer(200, {{"data", download}});
+}
+
+Reply Api::Upload(const Call& call) {
+  Posted in;
+  if (auto refused = ReadPosted(call, in)) return *refused;
+  const std::string account = store_.AccountOf(in.device);
+  if (in.user != account) return Message(403, "this save belongs to another account");
+  auto data = in.body.find("data");
+  if (data == in.body.end() || !data->is_string()) return Message(400, "data must be the save record as JSON text");
+  auto record = eng::net::ReadJson(data->get_ref<const std::string&>(), {kMaxBody, 6, 20000});
+  if (!record || !record->is_object()) return Message(400, "data must be a JSON object");
+  // Without the revision the writer last saw, a device that never looked would overwrite a
+  // newer save.
+  const int64_t seen = IfMatchRevision(call.ifMatch);
+  if (seen < 0) return Message(428, "If-Match with the revision last seen (0 for none) is required");
+  const SaveWrite w = store_.PutSave(account, in.game, seen, data->get<std::string>(), Now(), opts_.savesKept);
+  if (!w.written) return Answer(409, {{"message", "a newer save is on the server"}, {"revision", w.revision}});
+  return Answer(200, {{"message", "Save data successfully!"}, {"revision", w.revision}});
+}
+
 void Api::Mount(httplib::Server& server) {
   server.set_payload_max_length(kMaxBody);
   auto serve = [this](const httplib::Request& req, httplib::Response& res) {
-    Call call{req.method, req.path, req.body, req.get_header_value("Authorization"), req.get_header_value("SF-Protocol"), req.remote_addr};
+    Call call{req.method, req.path, req.body, req.get_header_value("Authorization"), req.get_header_value("SF-Protocol"), req.remote_addr,
+              req.get_header_value("If-Match")};
     Reply r = Handle(call);
     res.status = r.status;
     res.set_header("SF-Protocol", std::to_string(kProtocol));

@@ -27,6 +27,7 @@ struct Call {
   std::string authorization;  // the Authorization header, or empty
   std::string protocol;       // the SF-Protocol header, or empty (taken as 1)
   std::string remote;         // the caller's address, for rate limits
+  std::string ifMatch;        // the If-Match header, or empty
 };
 
 struct Reply {
@@ -42,6 +43,11 @@ struct ApiOptions {
   int tokenSeconds = 900;
   // Events one upload may carry.
   size_t maxEventsPerBatch = 100;
+  // Save revisions kept per account and game.
+  int savesKept = 10;
+  int linkCodeSeconds = 600;
+  // Link code tries one device may make in a minute.
+  int linkTriesPerMinute = 5;
   std::function<int64_t()> now;  // seconds since the epoch; null: the system clock
 };
 
@@ -79,8 +85,17 @@ class Api {
   Reply Track(const Call& call);
   Reply LevelCounts(const std::string& game, const std::string& level);
   Reply Events(const Call& call);
+  Reply Me(const Call& call);
+  Reply NewLinkCode(const Call& call);
+  Reply Link(const Call& call);
+  Reply LookUpSave(const Call& call, const std::string& user, const std::string& game);
+  Reply Upload(const Call& call);
   // The device of the call's bearer token, or the 401 reply.
   std::optional<std::string> Authorized(const Call& call);
+  // A posted record: the caller's device, the body, and its checked user and game ids.
+  struct Posted;
+  // Fills `out`, or gives the reply that refuses the call (401, 400).
+  std::optional<Reply> ReadPosted(const Call& call, Posted& out);
   int64_t Now() const;
 
   SaveStore& store_;
@@ -90,5 +105,11 @@ class Api {
 
 // True for a level id the game can send: 1-10 (challenge) or 90001-90402.
 bool IsLevelId(int64_t id);
+
+// The revision an If-Match header names ("3" or "\"3\""), or -1 when it names none.
+int64_t IfMatchRevision(const std::string& header);
+
+// The length of a link code; its letters are those of RandomCode.
+inline constexpr size_t kLinkCodeLength = 8;
 
 }  // namespace sfs

@@ -34,6 +34,16 @@ std::string RandomHex(size_t bytes) {
   return Hex(raw.data(), raw.size());
 }
 
+std::string RandomCode(size_t length) {
+  // 32 letters and digits without 0/O and 1/I: easy to read off one screen and type on another.
+  static const char* kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::vector<unsigned char> raw(length);
+  if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) throw std::runtime_error("no random bytes");
+  std::string out;
+  for (unsigned char b : raw) out += kAlphabet[b % 32];
+  return out;
+}
+
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;

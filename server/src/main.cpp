@@ -48,6 +48,18 @@ int ConfigSet(sfs::SaveStore& store, const std::string& key, const std::string& 
   return 0;
 }
 
+// The database address without a password, for the log.
+std::string RedactedDb(const std::string& address) {
+  // Query parameters may carry a password too.
+  const std::string db = address.substr(0, address.find('?'));
+  const auto scheme = db.find("://");
+  const auto at = db.find('@');
+  if (scheme == std::string::npos || at == std::string::npos || at < scheme) return db;
+  const auto colon = db.find(':', scheme + 3);
+  if (colon == std::string::npos || colon > at) return db;
+  return db.substr(0, colon) + ":***" + db.substr(at);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,13 +71,14 @@ int main(int argc, char** argv) {
   cli.add_option("--listen", listen, "Address to listen on");
   cli.add_option("--port", port, "Port to listen on; 0 picks a free one")->check(CLI::Range(0, 65535));
   cli.add_option("--port-file", portFile, "Write the port listened on to this file once ready");
-  cli.add_option("--db", db, "SQLite database file");
+  cli.add_option("--db", db, "sqlite:PATH (or a bare PATH) or postgresql://user@host:port/dbname");
   cli.add_option("--threads", threads, "Requests served at once")->check(CLI::Range(1, 256));
   cli.add_option("--rate-limit", api.ratePerSecond, "Requests a second from one address (0: no limit)")->check(CLI::Range(0.0, 1e6));
   cli.add_option("--rate-burst", api.rateBurst, "Requests one address may make at once")->check(CLI::Range(1.0, 1e6));
   cli.add_option("--auth-rate-limit", api.authPerSecond, "Registrations and token requests a second from one address")->check(CLI::Range(0.0, 1e6));
   cli.add_option("--auth-burst", api.authBurst, "Registrations and token requests one address may make at once")->check(CLI::Range(1.0, 1e6));
   cli.add_option("--token-seconds", api.tokenSeconds, "Lifetime of a token")->check(CLI::Range(1, 86400));
+  cli.add_option("--link-code-seconds", api.linkCodeSeconds, "Lifetime of a link code")->check(CLI::Range(1, 86400));
   cli.add_flag("--verbose", verbose, "Log every request");
   auto* config = cli.add_subcommand("config", "Remote settings");
   auto* set = config->add_subcommand("set", "Set a remote setting");
@@ -81,9 +94,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<sfs::SaveStore> store;
   try {
-    store = sfs::OpenSqliteStore(db);
+    store = sfs::OpenStore(db);
   } catch (const std::exception& e) {
-    spdlog::error("cannot open {}: {}", db, e.what());
+    spdlog::error("cannot open {}: {}", RedactedDb(db), e.what());
     return 1;
   }
   if (config->parsed()) {
@@ -115,7 +128,7 @@ int main(int argc, char** argv) {
     spdlog::error("cannot write {}", portFile);
     return 1;
   }
-  spdlog::info("listening on http://{}:{} (database {}, schema {})", listen, bound, db, store->SchemaVersion());
+  spdlog::info("listening on http://{}:{} (database {}, schema {})", listen, bound, RedactedDb(db), store->SchemaVersion());
   server.listen_after_bind();
   g_server = nullptr;
   spdlog::info("stopped");

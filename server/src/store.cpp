@@ -19,6 +19,12 @@ const char* const kMigrations[] = {
        CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);)",
     R"(CREATE TABLE events(device_id TEXT NOT NULL, at INTEGER NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL);
        CREATE INDEX tokens_expiry ON tokens(expires_at);)",
+    R"(ALTER TABLE devices ADD COLUMN account_id TEXT;
+       CREATE TABLE link_codes(hash TEXT PRIMARY KEY, account_id TEXT NOT NULL, expires_at INTEGER NOT NULL, used_by TEXT);
+       CREATE TABLE link_tries(device_id TEXT NOT NULL, at INTEGER NOT NULL);
+       CREATE INDEX link_tries_device ON link_tries(device_id, at);
+       CREATE TABLE saves(account_id TEXT NOT NULL, game_id TEXT NOT NULL, revision INTEGER NOT NULL, data TEXT NOT NULL,
+                          at INTEGER NOT NULL, PRIMARY KEY(account_id, game_id, revision)) WITHOUT ROWID;)",
 };
 
 enum Stmt {
@@ -34,6 +40,19 @@ enum Stmt {
   kAddEvent,
   kEventCount,
   kSchema,
+  kAccountOf,
+  kAddLinkCode,
+  kDropOldTries,
+  kCountTries,
+  kAddTry,
+  kFindLinkCode,
+  kUseLinkCode,
+  kJoinAccount,
+  kLatestSave,
+  kOldestSave,
+  kAddSave,
+  kPruneSaves,
+  kSaveRevisions,
   kStmtCount
 };
 const char* const kSql[kStmtCount] = {
@@ -49,6 +68,19 @@ const char* const kSql[kStmtCount] = {
     "INSERT INTO events(device_id, at, name, params) VALUES(?, ?, ?, ?)",
     "SELECT COUNT(*) FROM events",
     "SELECT MAX(version) FROM schema_version",
+    "SELECT COALESCE(account_id, id) FROM devices WHERE id = ?",
+    "INSERT INTO link_codes(hash, account_id, expires_at) VALUES(?, ?, ?)",
+    "DELETE FROM link_tries WHERE at <= ?",
+    "SELECT COUNT(*) FROM link_tries WHERE device_id = ? AND at > ?",
+    "INSERT INTO link_tries(device_id, at) VALUES(?, ?)",
+    "SELECT account_id, expires_at, used_by FROM link_codes WHERE hash = ?",
+    "UPDATE link_codes SET used_by = ? WHERE hash = ? AND used_by IS NULL",
+    "UPDATE devices SET account_id = ? WHERE id = ?",
+    "SELECT revision, data, at FROM saves WHERE account_id = ? AND game_id = ? ORDER BY revision DESC LIMIT 1",
+    "SELECT at FROM saves WHERE account_id = ? AND game_id = ? ORDER BY revision ASC LIMIT 1",
+    "INSERT INTO saves(account_id, game_id, revision, data, at) VALUES(?, ?, ?, ?, ?)",
+    "DELETE FROM saves WHERE account_id = ? AND game_id = ? AND revision <= ?",
+    "SELECT revision FROM saves WHERE account_id = ? AND game_id = ? ORDER BY revision",
 };
 
 struct Conn {
@@ -234,7 +266,131 @@ class SqliteStore : public SaveStore {
     return Give(std::move(c), v);
   }
 
+  std::string AccountOf(const std::string& device) override {
+    auto c = Take();
+    std::string out = device;
+    {
+      Use u(*c, kAccountOf);
+      if (u.Text(1, device).Step()) out = u.ColText(0);
+    }
+    return Give(std::move(c), out);
+  }
+  void AddLinkCode(const std::string& hash, const std::string& account, int64_t expiresAt) override {
+    std::lock_guard w(write_);
+    auto c = Take();
+    {
+      Use u(*c, kAddLinkCode);
+      u.Text(1, hash).Text(2, account).Int(3, expiresAt).Step();
+    }
+    Give(std::move(c), 0);
+  }
+  bool NoteLinkTry(const std::string& device, int64_t now, int limit) override {
+    std::lock_guard w(write_);
+    auto c = Take();
+    bool allowed = false;
+    InTransaction(*c, [&] {
+      Use(*c, kDropOldTries).Int(1, now - 60).Step();
+      int64_t tries = 0;
+      {
+        Use u(*c, kCountTries);
+        if (u.Text(1, device).Int(2, now - 60).Step()) tries = u.ColInt(0);
+      }
+      allowed = tries < limit;
+      if (allowed) Use(*c, kAddTry).Text(1, device).Int(2, now).Step();
+    });
+    return Give(std::move(c), allowed);
+  }
+  LinkClaim ClaimLinkCode(const std::string& hash, const std::string& device, int64_t now) override {
+    std::lock_guard w(write_);
+    auto c = Take();
+    LinkClaim out = LinkClaim::Unknown;
+    InTransaction(*c, [&] {
+      std::string account;
+      {
+        Use u(*c, kFindLinkCode);
+        if (!u.Text(1, hash).Step()) return;
+        if (u.ColInt(1) <= now) {
+          out = LinkClaim::Expired;
+          return;
+        }
+        if (!u.ColText(2).empty()) {
+          out = LinkClaim::Used;
+          return;
+        }
+        account = u.ColText(0);
+      }
+      {
+        Use u(*c, kUseLinkCode);
+        u.Text(1, device).Text(2, hash).Step();
+        if (u.Changes() != 1) {
+          out = LinkClaim::Used;
+          return;
+        }
+      }
+      Use(*c, kJoinAccount).Text(1, account).Text(2, device).Step();
+      out = LinkClaim::Joined;
+    });
+    return Give(std::move(c), out);
+  }
+  std::optional<SaveRecord> LatestSave(const std::string& account, const std::string& game) override {
+    auto c = Take();
+    std::optional<SaveRecord> out;
+    InTransaction(*c, [&] {
+      {
+        Use u(*c, kLatestSave);
+        if (!u.Text(1, account).Text(2, game).Step()) return;
+        out = SaveRecord{u.ColInt(0), u.ColText(1), 0, u.ColInt(2)};
+      }
+      Use u(*c, kOldestSave);
+      out->createdAt = u.Text(1, account).Text(2, game).Step() ? u.ColInt(0) : out->updatedAt;
+    }, "BEGIN");
+    return Give(std::move(c), out);
+  }
+  SaveWrite PutSave(const std::string& account, const std::string& game, int64_t seen, const std::string& data, int64_t now,
+                    int keep) override {
+    std::lock_guard w(write_);
+    auto c = Take();
+    SaveWrite out;
+    InTransaction(*c, [&] {
+      int64_t latest = 0;
+      {
+        Use u(*c, kLatestSave);
+        if (u.Text(1, account).Text(2, game).Step()) latest = u.ColInt(0);
+      }
+      out.revision = latest;
+      if (latest != seen) return;
+      Use(*c, kAddSave).Text(1, account).Text(2, game).Int(3, latest + 1).Text(4, data).Int(5, now).Step();
+      Use(*c, kPruneSaves).Text(1, account).Text(2, game).Int(3, latest + 1 - keep).Step();
+      out = SaveWrite{true, latest + 1};
+    });
+    return Give(std::move(c), out);
+  }
+  std::vector<int64_t> SaveRevisions(const std::string& account, const std::string& game) override {
+    auto c = Take();
+    std::vector<int64_t> out;
+    {
+      Use u(*c, kSaveRevisions);
+      u.Text(1, account).Text(2, game);
+      while (u.Step()) out.push_back(u.ColInt(0));
+    }
+    return Give(std::move(c), out);
+  }
+
  private:
+  // Runs `body` in one transaction on `c`: committed when it returns, rolled back when it
+  // throws. The connection goes back to the pool either way.
+  template <typename Fn>
+  void InTransaction(Conn& c, Fn body, const char* begin = "BEGIN IMMEDIATE") {
+    Exec(c.db, begin);
+    try {
+      body();
+      Exec(c.db, "COMMIT");
+    } catch (...) {
+      sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
   std::unique_ptr<Conn> Connect() {
     auto c = std::make_unique<Conn>();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -309,5 +465,11 @@ class SqliteStore : public SaveStore {
 int LatestSchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
 
 std::unique_ptr<SaveStore> OpenSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+
+std::unique_ptr<SaveStore> OpenStore(const std::string& where) {
+  if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0) return OpenPostgresStore(where);
+  if (where.rfind("sqlite:", 0) == 0) return OpenSqliteStore(where.substr(7));
+  return OpenSqliteStore(where);
+}
 
 }  // namespace sfs

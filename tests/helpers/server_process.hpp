@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "postgres_db.hpp"
+
 extern char** environ;
 
 namespace sftest {
@@ -39,7 +41,10 @@ inline int RunProcess(const std::vector<std::string>& argv) {
 
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> extra = {}) : dir_(FreshFolder("server")) { Start(std::move(extra)); }
+  explicit ServerProcess(std::vector<std::string> extra = {}, std::string dbArg = "")
+      : dir_(FreshFolder("server")), dbArg_(dbArg.empty() ? db().string() : std::move(dbArg)) {
+    Start(std::move(extra));
+  }
   ~ServerProcess() {
     Stop();
     std::error_code ec;
@@ -51,7 +56,15 @@ class ServerProcess {
   std::filesystem::path db() const { return dir_ / "server.db"; }
   // `slate-fable-server config set KEY VALUE` on this server's database.
   int ConfigSet(const std::string& key, const std::string& value) const {
-    return RunProcess({SF_SERVER_BIN, "--db", db().string(), "config", "set", key, value});
+    return RunProcess({SF_SERVER_BIN, "--db", dbArg_, "config", "set", key, value});
+  }
+  // Kills the server at once, as a crash would.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
   }
   void Stop() {
     if (pid_ <= 0) return;
@@ -72,7 +85,7 @@ class ServerProcess {
  private:
   void Start(std::vector<std::string> extra) {
     const auto portFile = dir_ / "port";
-    std::vector<std::string> argv{SF_SERVER_BIN, "--listen", "127.0.0.1", "--port", "0", "--port-file", portFile.string(), "--db", db().string()};
+    std::vector<std::string> argv{SF_SERVER_BIN, "--listen", "127.0.0.1", "--port", "0", "--port-file", portFile.string(), "--db", dbArg_};
     argv.insert(argv.end(), extra.begin(), extra.end());
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -91,6 +104,7 @@ class ServerProcess {
   }
 
   std::filesystem::path dir_;
+  std::string dbArg_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

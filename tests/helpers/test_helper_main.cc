@@ -5,7 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "engine/storage/kv_store.hpp"
+#include "game/services/cloud/cloud_record.hpp"
 
 namespace {
 
@@ -69,6 +74,29 @@ int KvTxWriter(int argc, char** argv) {
   return 0;
 }
 
+// cloud-restore <db> <record.json> [hang]: restores the record into the store. With "hang",
+// prints "half" once half the writes are made and waits there to be killed.
+int CloudRestore(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: sf_test_helper cloud-restore <db> <record.json> [hang]\n");
+    return 2;
+  }
+  eng::KeyValueStore store = eng::KeyValueStore::Open(argv[2]);
+  std::ifstream in(argv[3]);
+  std::stringstream text;
+  text << in.rdbuf();
+  game::SaveData record;
+  if (!game::SaveData::FromJson(text.str(), record)) return 3;
+  const bool hang = argc > 4 && std::strcmp(argv[4], "hang") == 0;
+  auto res = game::RestoreProgress(store, record, [hang](int done, int total) {
+    if (!hang || done != total / 2) return;
+    std::printf("half\n");
+    std::fflush(stdout);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  });
+  return res.ok ? 0 : 4;
+}
+
 struct Command {
   const char* name;
   int (*run)(int argc, char** argv);
@@ -76,6 +104,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"kv-writer", KvWriter},
     {"kv-tx-writer", KvTxWriter},
+    {"cloud-restore", CloudRestore},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/services/cloud/server.hpp"
 #include "game/services/services.hpp"
 #include "../helpers/server_process.hpp"
+#include "../helpers/state_dump.hpp"
 #include "store.hpp"
 
 using nlohmann::json;
@@ -23,12 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-json ReadJsonFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return json::parse(ss.str(), nullptr, false);
-}
+using sftest::ReadJsonFile;
+using sftest::TextAt;
+
 
 std::string ReadText(const fs::path& p) {
   std::ifstream in(p);
@@ -37,22 +35,6 @@ std::string ReadText(const fs::path& p) {
   return ss.str();
 }
 
-// The text of the Text component of the object at `path` in a state dump, or "".
-std::string TextAt(const json& dump, const std::string& path) {
-  std::function<std::string(const json&, const std::string&)> walk = [&](const json& o, const std::string& at) -> std::string {
-    const std::string here = at + "/" + o.value("name", "");
-    if (here == path)
-      for (auto& c : o.value("components", json::array()))
-        if (c.value("type", "") == "Text") return c.value("text", "");
-    if (path.rfind(here, 0) != 0) return "";
-    for (auto& ch : o.value("children", json::array()))
-      if (auto t = walk(ch, here); !t.empty()) return t;
-    return "";
-  };
-  for (auto& r : dump["scene"]["roots"])
-    if (auto t = walk(r, ""); !t.empty()) return t;
-  return "";
-}
 
 // The application controller's navigation state in a state dump, or -1.
 int ControllerScreen(const json& dump) {

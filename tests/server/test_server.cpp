@@ -1,65 +1,23 @@
 // The reference server on loopback, spoken to over HTTP as the game and a stranger would.
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <nlohmann/json.hpp>
-
 #include <sqlite3.h>
 
 #include "game/services/cloud/server.hpp"
+#include "server_fixture.hpp"
 #include "store.hpp"
-#include "../helpers/server_process.hpp"
 
 using nlohmann::json;
 
 namespace {
+constexpr const char* kGame = sftest::kGame;
+}  // namespace
 
-constexpr const char* kGame = "org.slatefable.game";
+INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
 
-struct Device {
-  std::string id, secret, token;
-};
+namespace {
 
-struct ServerTest : ::testing::Test {
-  std::unique_ptr<sftest::ServerProcess> server;
-  std::unique_ptr<httplib::Client> http;
-
-  void Launch(std::vector<std::string> extra = {}) {
-    server = std::make_unique<sftest::ServerProcess>(std::move(extra));
-    ASSERT_TRUE(server->running());
-    http = std::make_unique<httplib::Client>("127.0.0.1", server->port());
-    http->set_read_timeout(4, 0);
-  }
-  void SetUp() override { Launch(); }
-
-  httplib::Result Post(const std::string& path, const std::string& body, const std::string& token = "") {
-    httplib::Headers h;
-    if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
-    return http->Post(path.c_str(), h, body, "application/json");
-  }
-  Device Register(const std::string& id) {
-    Device d{id, "", ""};
-    auto r = Post("/v1/devices", json{{"device_id", id}}.dump());
-    EXPECT_TRUE(r && r->status == 201);
-    if (!r || r->status != 201) return d;
-    d.secret = json::parse(r->body)["secret"];
-    auto t = Post("/v1/auth/token", json{{"device_id", id}, {"secret", d.secret}}.dump());
-    EXPECT_TRUE(t && t->status == 200);
-    if (t && t->status == 200) d.token = json::parse(t->body)["token"];
-    return d;
-  }
-  int Track(const Device& d, int levelId, bool passed, const std::string& userId = "") {
-    auto r = Post("/api/tracking", game::Server::TrackingBody(userId.empty() ? d.id : userId, kGame, levelId, passed), d.token);
-    return r ? r->status : 0;
-  }
-  json Counts(int levelId) {
-    auto r = http->Get(("/api/tracking/game/" + std::string(kGame) + "/level/" + std::to_string(levelId)).c_str());
-    EXPECT_TRUE(r && r->status == 200);
-    return r && r->status == 200 ? json::parse(r->body) : json();
-  }
-};
-
-TEST_F(ServerTest, MetaAnswersProtocolOneAndEveryAnswerCarriesTheHeader) {
+TEST_P(ServerTest, MetaAnswersProtocolOneAndEveryAnswerCarriesTheHeader) {
   auto r = http->Get("/v1/meta");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
@@ -74,7 +32,7 @@ TEST_F(ServerTest, MetaAnswersProtocolOneAndEveryAnswerCarriesTheHeader) {
   EXPECT_EQ(missing->get_header_value("SF-Protocol"), "1");
 }
 
-TEST_F(ServerTest, TrackingNeedsTheTokenOfTheReportingDevice) {
+TEST_P(ServerTest, TrackingNeedsTheTokenOfTheReportingDevice) {
   Device a = Register("device-a"), b = Register("device-b");
   ASSERT_FALSE(a.token.empty());
   EXPECT_EQ(Track(Device{a.id, "", ""}, 1, false), 401) << "no token";
@@ -90,7 +48,7 @@ TEST_F(ServerTest, TrackingNeedsTheTokenOfTheReportingDevice) {
   EXPECT_EQ(wrong->status, 401);
 }
 
-TEST_F(ServerTest, ARepeatedReportIsCountedOnce) {
+TEST_P(ServerTest, ARepeatedReportIsCountedOnce) {
   Device a = Register("device-a"), b = Register("device-b");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Track(a, 90004, false), 200);
   EXPECT_EQ(Track(b, 90004, false), 200);
@@ -103,8 +61,8 @@ TEST_F(ServerTest, ARepeatedReportIsCountedOnce) {
   EXPECT_EQ(Counts(4)["open"], 0) << "challenge level 4 is another level";
 }
 
-TEST_F(ServerTest, InputOutsideItsBoundsIsRefused) {
-  Device a = Register("device-a");
+TEST_P(ServerTest, InputOutsideItsBoundsIsRefused) {
+  sftest::Device a = Register("device-a");
   struct Case {
     const char* what;
     std::string path, body;
@@ -135,7 +93,7 @@ TEST_F(ServerTest, InputOutsideItsBoundsIsRefused) {
   EXPECT_EQ(Counts(90402)["open"], 0) << "the last normal level is in range";
 }
 
-TEST_F(ServerTest, ACallerOverTheRateLimitIsAnswered429) {
+TEST_P(ServerTest, ACallerOverTheRateLimitIsAnswered429) {
   Launch({"--rate-limit", "1", "--rate-burst", "5"});
   int ok = 0, limited = 0;
   for (int i = 0; i < 12; ++i) {
@@ -147,7 +105,7 @@ TEST_F(ServerTest, ACallerOverTheRateLimitIsAnswered429) {
   EXPECT_GE(limited, 5);
 }
 
-TEST_F(ServerTest, ConfigSetReachesTheSettingsAnswerUnderItsRemoteName) {
+TEST_P(ServerTest, ConfigSetReachesTheSettingsAnswerUnderItsRemoteName) {
   EXPECT_EQ(server->ConfigSet("HardestLevelUnlock", "30"), 0) << "the stored name is accepted";
   EXPECT_EQ(server->ConfigSet("PinNumber", "0"), 0);
   EXPECT_NE(server->ConfigSet("NoSuchSetting", "1"), 0);

@@ -62,6 +62,7 @@ void HttpClient::Send(Request r, Callback cb, Handle<Object> owner) {
     std::lock_guard lock(mutex_);
     queue_.push_back(Job{id, std::move(r), deadline});
   }
+  // Only wakes a worker that waits: with every worker busy this is no system call.
   workCv_.notify_one();
 }
 
@@ -83,6 +84,7 @@ void HttpClient::Finish(uint64_t id, Answer a) {
   {
     std::lock_guard lock(mutex_);
     done_.emplace(id, std::move(a));
+    doneCount_.store(done_.size(), std::memory_order_release);
   }
   doneCv_.notify_all();
 }
@@ -121,6 +123,7 @@ Answer HttpClient::Perform(const Job& job) {
   req.headers.emplace("SF-Protocol", std::to_string(kProtocol));
   req.headers.emplace("Accept", "application/json");
   if (!job.request.bearer.empty()) req.headers.emplace("Authorization", "Bearer " + job.request.bearer);
+  for (auto& [k, v] : job.request.headers) req.headers.emplace(k, v);
   if (!job.request.body.empty()) {
     req.headers.emplace("Content-Type", "application/json");
     req.body = job.request.body;
@@ -168,8 +171,14 @@ Answer HttpClient::Perform(const Job& job) {
 
 int HttpClient::Deliver() {
   if (pending_.empty()) return 0;
+  // Requests share one time-out, so the oldest (the first by id) is the first to lapse.
+  const auto now = std::chrono::steady_clock::now();
+  // Most frames have nothing to hand over: no lock, no walk over the requests in flight.
+  if (!opts_.sync && early_.empty() && doneCount_.load(std::memory_order_acquire) == 0 && now < pending_.begin()->second.deadline)
+    return 0;
   std::vector<std::pair<uint64_t, Answer>> batch(std::make_move_iterator(early_.begin()), std::make_move_iterator(early_.end()));
   early_.clear();
+  std::map<uint64_t, Answer> arrived;
   {
     std::unique_lock lock(mutex_);
     if (opts_.sync) {
@@ -181,14 +190,13 @@ int HttpClient::Deliver() {
         if (!failedAlready) doneCv_.wait_until(lock, p.deadline, [&] { return done_.count(want) != 0; });
       }
     }
-    for (auto& d : done_) batch.emplace_back(d.first, std::move(d.second));
-    done_.clear();
-    const auto now = std::chrono::steady_clock::now();
+    arrived.swap(done_);
+    doneCount_.store(0, std::memory_order_release);
+    const auto late = std::chrono::steady_clock::now();
     for (auto& [id, p] : pending_) {
-      if (now < p.deadline) continue;
-      bool has = false;
-      for (auto& b : batch) has = has || b.first == id;
-      if (has) continue;
+      if (late < p.deadline) break;
+      const uint64_t lapsed = id;
+      if (arrived.count(lapsed) || std::any_of(batch.begin(), batch.end(), [&](auto& b) { return b.first == lapsed; })) continue;
       Answer a;
       a.failure = Answer::Failure::TimedOut;
       batch.emplace_back(id, std::move(a));
@@ -201,6 +209,8 @@ int HttpClient::Deliver() {
         }
     }
   }
+  // The answers and the locking done, the rest is the callers' own work.
+  for (auto& d : arrived) batch.emplace_back(d.first, std::move(d.second));
   std::sort(batch.begin(), batch.end(), [](auto& a, auto& b) { return a.first < b.first; });
   int calls = 0;
   for (auto& [id, answer] : batch) {

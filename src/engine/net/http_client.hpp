@@ -1,6 +1,7 @@
 #pragma once
 // HTTP requests made from the main thread, sent on worker threads, answered on the main
 // thread at the start of a later frame (the services phase), never from a worker.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,6 +35,7 @@ struct Request {
   std::string path;            // from the base address, starting with '/'; checked by the caller
   std::string body;            // sent as application/json when not empty
   std::string bearer;          // token for Authorization; never logged above debug
+  std::vector<std::pair<std::string, std::string>> headers;  // more headers (If-Match)
 };
 
 class HttpClient {
@@ -103,6 +105,8 @@ class HttpClient {
   std::condition_variable workCv_, doneCv_;
   std::deque<Job> queue_;
   std::map<uint64_t, Answer> done_;
+  // How many answers wait in done_: the frame looks at it without taking the lock.
+  std::atomic<size_t> doneCount_{0};
   bool stopping_ = false;
   std::vector<std::thread> threads_;
   struct Shared;

@@ -3,6 +3,7 @@
 // deep or huge document is refused without building it. Header-only (the server uses it too).
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -62,6 +63,24 @@ inline bool IsSafeSegment(std::string_view s) {
     if (!ok) return false;
   }
   return true;
+}
+
+// `s` for one path segment: every byte but A-Z a-z 0-9 - . _ ~ as %XX. Checked segments pass
+// through unchanged; this is the second guard, should a check ever let more through.
+inline std::string PercentEncode(std::string_view s) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
 }
 
 }  // namespace eng::net

@@ -629,6 +629,31 @@ bool KeyValueStore::Flush() {
   return false;
 }
 
+bool KeyValueStore::BackupTo(const std::filesystem::path& file) {
+  if (!db_) return true;
+  if (txDepth_) return false;
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db_->conn, "VACUUM INTO ?", -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    const std::string name = file.string();
+    sqlite3_bind_text(st, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) {
+    log::Error("settings store: backup to {} failed: {}", file.string(), sqlite3_errmsg(db_->conn));
+    return false;
+  }
+  // The copy comes out in rollback-journal mode; in WAL mode, as Open() expects, it opens as
+  // a store of its own.
+  sqlite3* copy = nullptr;
+  bool ok = sqlite3_open_v2(file.string().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(copy, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(copy);
+  if (!ok) log::Error("settings store: backup {} could not be set to WAL", file.string());
+  return ok;
+}
+
 std::vector<std::string> KeyValueStore::Keys() const {
   std::vector<std::string> out;
   out.reserve(values_.size());

@@ -68,6 +68,10 @@ class KeyValueStore {
 
   // Folds the write-ahead log into the main file (clean quit). Writes are durable without it.
   bool Flush();
+  // Writes a consistent copy of the file to `file` (which must not exist): what a restore
+  // keeps before it replaces the progress. True with nothing written for a store without a
+  // file. Not inside a transaction.
+  bool BackupTo(const std::filesystem::path& file);
 
   // Groups writes so they land together: none of them is on disk until Commit() returns
   // true, and a transaction left without Commit (or whose commit failed) undoes every one

@@ -110,6 +110,7 @@ namespace {
 std::string StartRunServices(const GameOptions& o, const eng::AppOptions& ao, const std::filesystem::path& dataDir, eng::Runtime& rt) {
   ServicesOptions so;
   so.serverUrl = o.serverUrl;
+  so.linkCode = o.linkCode;
   so.offline = o.offline;
   so.sync = o.netSync;
   so.dataDir = dataDir;

@@ -17,6 +17,7 @@ struct GameOptions {
   bool strictScript = false;  // a script event that cannot be played fails the run
   bool quiet = false;
   std::string serverUrl;   // "http://127.0.0.1:3001"; empty: no save server
+  std::string linkCode;    // joins this device to the account of a link code from another
   bool offline = false;
   bool netSync = false;
   std::string now;         // "2024-05-01 12:00:00"

@@ -127,6 +127,22 @@ void DrawPeople(Canvas& c, const ArtParams& p) {
   }, p.color);
 }
 
+// A cloud with an arrow up through it: the cloud save.
+void DrawCloud(Canvas& c, const ArtParams& p) {
+  const float r = GlyphHalf(p);
+  if (!Drawable(r)) return;
+  WithEdge(c, r, [&](Color k) {
+    c.FillCircle({-r * 0.42f, -r * 0.08f}, r * 0.34f, Paint(k));
+    c.FillCircle({r * 0.05f, r * 0.18f}, r * 0.46f, Paint(k));
+    c.FillCircle({r * 0.5f, -r * 0.1f}, r * 0.3f, Paint(k));
+    c.FillRoundRect({-r * 0.76f, -r * 0.42f}, {r * 1.56f, r * 0.4f}, r * 0.2f, Paint(k));
+  }, p.color);
+  const Color cut = Color::Hex(0x4FC3F7);
+  const std::vector<Vec2> head{{0, r * 0.34f}, {-r * 0.26f, r * 0.02f}, {r * 0.26f, r * 0.02f}};
+  c.FillPolygon(head, Paint(cut));
+  c.FillRect({-r * 0.09f, -r * 0.36f}, {r * 0.18f, r * 0.4f}, Paint(cut));
+}
+
 void DrawTrophy(Canvas& c, const ArtParams& p) {
   const float r = GlyphHalf(p);
   if (!Drawable(r)) return;
@@ -204,6 +220,7 @@ void RegisterMenuArt(int chapters, ChapterSketchFn sketch) {
   eng::ArtRegistry::Register("icon_check", DrawCheck);
   eng::ArtRegistry::Register("icon_flag", DrawFlag);
   eng::ArtRegistry::Register("icon_people", DrawPeople);
+  eng::ArtRegistry::Register("icon_cloud", DrawCloud);
   eng::ArtRegistry::Register("icon_trophy", DrawTrophy);
   eng::ArtRegistry::Register("icon_clock", DrawClock);
   eng::ArtRegistry::Register("badge_crown", DrawCrown);

@@ -28,7 +28,7 @@ using ChapterSketchFn = std::function<const LevelSketch*(int chapter)>;
 
 // The menus' pictures: chapter previews ("chapter_preview_1" ...: the chapter's first level
 // where `sketch` gives one, an invented scene otherwise), the glyphs "icon_check",
-// "icon_flag", "icon_people", "icon_trophy", "icon_clock", the "badge_crown" of a best result
+// "icon_flag", "icon_people", "icon_cloud", "icon_trophy", "icon_clock", the "badge_crown" of a best result
 // and a soft "glow", and the faces of level cards ("level_face_done", "_open", "_current",
 // "_locked"). Idempotent.
 void RegisterMenuArt(int chapters, ChapterSketchFn sketch = {});

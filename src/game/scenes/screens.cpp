@@ -9,6 +9,7 @@
 #include "game/flow/panel.hpp"
 #include "game/physics/gadgets/coins.hpp"
 #include "game/services/ads/ad_panels.hpp"
+#include "game/services/cloud/cloud_save.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/ui/kit.hpp"
 #include "game/ui/menus/menus.hpp"
@@ -112,6 +113,7 @@ void BuildScreens(Controller& c, GameObject* root) {
   c.get3StarPanel = in.get3Star;
 
   TopBar(c, topCanvas);
+  BuildCloudSavingPanel(popups, c.topUI ? c.topUI->Find("HomeTop") : nullptr);
   // The home screen's top part is the top bar: hidden while a level is on screen.
   if (c.homeController) c.homeController->top = c.topUI;
 

@@ -2,9 +2,11 @@
 
 #include <regex>
 
+#include "engine/core/log.hpp"
 #include "engine/net/http_client.hpp"
 #include "engine/net/json_bounds.hpp"
 #include "engine/platform/device.hpp"
+#include "game/services/cloud/cloud_save.hpp"
 #include "game/services/cloud/level_counts.hpp"
 #include "game/services/cloud/server.hpp"
 #include "game/services/cloud/session.hpp"
@@ -56,9 +58,17 @@ std::string StartServices(eng::Runtime& rt, const ServicesOptions& o) {
   co.sync = o.sync;
   eng::net::Install(std::make_unique<eng::net::HttpClient>(co));
   rt.Sub<ServicesPump>();
+  rt.Sub<PlayClock>();
   if (!base.empty()) {
-    TheSession() = std::make_unique<ServerSession>(o.dataDir, eng::Device().DeviceId());
+    if (base.rfind("https://", 0) == 0 || IsLoopbackUrl(base)) TheSession() = std::make_unique<ServerSession>(o.dataDir, eng::Device().DeviceId());
+    else eng::log::Warn("{} is not https: level reports and the cloud save are off (no secret or token goes over plain http)", base);
     LevelCounts::SetSource(MakeServerCountsSource());
+  }
+  if (!o.linkCode.empty()) {
+    CloudSaveController::LinkDevice(o.linkCode, [](int status) {
+      if (status == 200) eng::log::Info("this device joined the account of the link code");
+      else eng::log::Warn("the link code was not accepted ({})", status == 0 ? std::string("no answer") : std::to_string(status));
+    });
   }
   AnalyticsManager::SetOutput(o.dataDir.empty() ? std::filesystem::path() : o.dataDir / "events.jsonl");
   SocialManager::Start();

@@ -14,6 +14,7 @@ class ServerSession;
 
 struct ServicesOptions {
   std::string serverUrl;           // "http://127.0.0.1:3001"; empty: no server, nothing is sent
+  std::string linkCode;            // joins the device to the account of this code at start
   bool offline = false;            // every request fails at once
   bool sync = false;               // answers wait for earlier requests (deterministic headless runs)
   std::filesystem::path dataDir;   // events.jsonl, credentials.json, install-id; empty: none
@@ -31,7 +32,8 @@ std::string StartServices(eng::Runtime& rt, const ServicesOptions& o);
 // drops the client (requests still unanswered are abandoned), the session and the device.
 void StopServices(eng::Runtime& rt);
 
-// The session with the save server, or null when no server is configured.
+// The session with the save server, or null when no server is configured or it is reached
+// by plain http on another machine (secrets and tokens go over https, or stay on this one).
 ServerSession* Session();
 // The app's package id when it is safe to put in a path or body, else "".
 std::string PackageId();
