@@ -80,7 +80,8 @@ void TopBar(Controller& c, GameObject* canvas) {
   Picture(coins, "Coin", "coin", {-120, 0}, {90, 90});
   c.coinText = Label(coins, "CoinText", "0", {30, 2}, {200, 90}, 60, pal::Gold);
   // The "+" opens the shop's coin offers; the shop makes it inert while it is open.
-  GameObject* plus = ChunkyButton(coins, "PlusButton", "+", {190, 0}, {90, 90}, pal::Go);
+  GameObject* plus = ChunkyButton(coins, "PlusButton", "+", {195, 0}, {96, 96}, pal::Go);
+  if (auto* t = plus->Find("Label")->GetComponent<eng::Text>()) t->fontSize = 80;
   auto* press = plus->AddComponent<AnimatedButton>();
   press->onActive = [&c] { c.StartCoroutine(c.OnClickPlusCoin()); };
   if (c.shopPanel) c.shopPanel->coinPlus = press;
