@@ -375,6 +375,24 @@ TEST_F(Screens, AHandHintShowsAtMostItsTimesAndOnlyWithEnoughCoins) {
   EXPECT_EQ(store.GetInt("HandTut4"), 3);
 }
 
+TEST_F(Screens, TheStoredLanguageLabelsTheScreensAndAChangeRelabelsThemAtOnce) {
+  store.SetInt("Language_Key", 2);
+  Start();
+  auto label = [&](const char* path) {
+    auto* go = eng::CurrentScene().Find(path);
+    auto* t = go ? go->GetComponent<eng::Text>() : nullptr;
+    return t ? t->text : std::string("<none>");
+  };
+  EXPECT_EQ(label("Main/Pages/Home/ChapterButton/Label"), "チャプター");
+  EXPECT_EQ(Text(HomeController::Instance->currentLevelText), "レベル 1");
+  c->homeController->OnClickSettingButton();
+  SettingPanel::Instance->OnClickLanguageButton();  // JP -> KOR
+  EXPECT_EQ(store.GetInt("Language_Key"), 3);
+  EXPECT_EQ(label("Main/Pages/Home/ChapterButton/Label"), "챕터");
+  EXPECT_EQ(label("Main/Pages/SettingPanel/Title"), "설정");
+  EXPECT_EQ(Text(SettingPanel::Instance->switchText[0]), "음악: 켜짐");
+}
+
 // ---------- languages ----------
 
 TEST(Language, FilesAreReadWholeOrNotAtAll) {

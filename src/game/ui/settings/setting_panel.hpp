@@ -27,8 +27,8 @@ std::string SwitchText(Switch s, bool on);
 // or nothing (signs, spaces, other characters, out of range).
 std::optional<int> ParseLevelJump(std::string_view typed);
 
-// A one-line field for digits: tapped, it takes the number keys and Backspace until another
-// press lands elsewhere. Used by the test level jump.
+// A one-line field for digits: once tapped, it takes the number keys and Backspace (at most
+// kMaxDigits). Used by the test level jump.
 class DigitField : public eng::Component, public eng::IPointerDownHandler {
   SF_COMPONENT(DigitField)
  public:

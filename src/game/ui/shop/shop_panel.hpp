@@ -36,7 +36,8 @@ class ButtonShop : public eng::Component {
   // Shows skin x as owned or locked; interactive, not marked.
   virtual void Check(int x);
   virtual void OnClick();
-  // Owns and selects the skin and refreshes the tab (a purchase stores these itself first).
+  // Shows a skin just bought as owned and selected, and logs the purchase (BuyRandomSkin has
+  // already stored it).
   virtual void Unlock();
   void SetCurrentSkinButton();
 };
