@@ -107,7 +107,7 @@ void BuildScreens(Controller& c, GameObject* root) {
   if (menus.snow) c.snowPS = menus.snow->GetComponent<eng::ParticleSystem>();
 
   c.shopPanel = Page<ShopPanel>(pages, "ShopPanel", "SHOP");
-  BuildShop(*c.shopPanel.get(), c);
+  BuildShop(*c.shopPanel.get());
   c.settingPanel = Page<SettingPanel>(pages, "SettingPanel", "SETTINGS");
   BuildSettings(*c.settingPanel.get());
 

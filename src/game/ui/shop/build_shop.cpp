@@ -7,7 +7,6 @@
 
 #include "engine/ui/ui.hpp"
 #include "game/flow/buttons.hpp"
-#include "game/flow/controller.hpp"
 #include "game/ui/kit.hpp"
 #include "game/ui/shop/shop_panel.hpp"
 
@@ -114,7 +113,7 @@ void BuildPreviews(ShopPanel& shop, GameObject* page) {
 
 }  // namespace
 
-void BuildShop(ShopPanel& shop, Controller&) {
+void BuildShop(ShopPanel& shop) {
   GameObject* page = shop.gameObject();
   eng::Handle<ShopPanel> h(&shop);
   const char* names[] = {"Ball", "Pin", "Coin"};
