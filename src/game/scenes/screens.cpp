@@ -7,6 +7,7 @@
 #include "game/flow/controller.hpp"
 #include "game/flow/game_loader.hpp"
 #include "game/flow/panel.hpp"
+#include "game/physics/gadgets/coins.hpp"
 #include "game/services/ads/ad_panels.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/ui/kit.hpp"
@@ -79,6 +80,7 @@ void TopBar(Controller& c, GameObject* canvas) {
   plate->raycastTarget = false;
   Picture(coins, "Coin", "coin", {-120, 0}, {90, 90});
   c.coinText = Label(coins, "CoinText", "0", {30, 2}, {200, 90}, 60, pal::Gold);
+  coins->AddComponent<Coin>()->coinText = c.coinText;
   // The "+" opens the shop's coin offers; the shop makes it inert while it is open.
   GameObject* plus = ChunkyButton(coins, "PlusButton", "+", {195, 0}, {96, 96}, pal::Go);
   if (auto* t = plus->Find("Label")->GetComponent<eng::Text>()) t->fontSize = 80;

@@ -78,6 +78,7 @@ class ShopPanel : public Panel {
   void Awake() override { Instance = this; }
   void OnDestroy() override;
   void Init() override;
+  using Panel::SetUp;
   void SetUp(bool fromMenu);
   void Close() override;
   void Deactive() override { Close(); }
