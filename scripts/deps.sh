@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       libbox2d-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
       libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev libspdlog-dev libcli11-dev
-      fonts-dejavu-core fonts-quicksand libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils
+      fonts-dejavu-core fonts-quicksand fonts-wqy-microhei libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils
       libssl-dev zlib1g-dev libbrotli-dev libsystemd-dev libglib2.0-dev
       libpq-dev postgresql-15)
 missing=()

@@ -23,6 +23,7 @@
 
 #include "engine/storage/data_dir.hpp"
 #include "engine/storage/kv_store.hpp"
+#include "../helpers/spawn_child.hpp"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -397,44 +398,11 @@ TEST(StorageDataDirTest, FollowsXdgRulesAndRefusesUnsafeNames) {
 
 // ---- kill -9 durability ----
 
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-};
+using test_helpers::Child;
+using test_helpers::ReadAll;
 
 Child SpawnWriter(const fs::path& file, int first, std::string cmd = "kv-writer") {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
-  std::string exe = SF_TEST_HELPER, path = file.string(), from = std::to_string(first);
-  char* argv[] = {exe.data(), cmd.data(), path.data(), from.data(), nullptr};
-  Child c;
-  // A loaded machine can refuse a spawn for a moment; that is not what this test is about.
-  int rc = 0;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    rc = posix_spawn(&c.pid, exe.c_str(), &fa, nullptr, argv, environ);
-    if (rc != EAGAIN && rc != ENOMEM) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (rc != 0) {
-    std::fprintf(stderr, "posix_spawn failed: %s\n", std::strerror(rc));
-    c.pid = -1;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
-  c.out = fds[0];
-  return c;
-}
-
-std::string ReadAll(int fd) {
-  std::string s;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) s.append(buf, static_cast<size_t>(n));
-  return s;
+  return test_helpers::SpawnHelper(file.string(), first, std::move(cmd));
 }
 
 // Each round kills a writer at a random moment, then checks that every write it reported as

@@ -41,4 +41,15 @@ struct MainSceneTest : ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) rt->Frame(eng::Time::kHeadlessFrame);
   }
+  // A finger down and up on the widget at `path` (from the scene root, needs the script
+  // hooks), and the press animation played out. False when no widget is shown there.
+  bool TapWidget(const std::string& path) {
+    auto at = eng::InputScript::locateWidget ? eng::InputScript::locateWidget(path) : std::nullopt;
+    if (!at) return false;
+    eng::Input::Get().QueuePointer(eng::Input::PointerAction::Down, *at);
+    Frames(1);
+    eng::Input::Get().QueuePointer(eng::Input::PointerAction::Up, *at);
+    Frames(20);
+    return true;
+  }
 };

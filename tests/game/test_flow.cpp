@@ -213,8 +213,16 @@ TEST_F(Flow, BackKeyPerScreen) {
   EXPECT_EQ(c->current, screen::home);
   EXPECT_NEAR(c->timeBack, eng::Time::time() + c->delayBack, 0.05);
 
+  // The settings page closes to the home screen, as its home button does.
+  c->homeController->OnClickSettingButton();
+  ASSERT_TRUE(c->settingPanel->visible());
+  c->timeBack = 0;
+  Back();
+  EXPECT_EQ(c->current, screen::home);
+  EXPECT_FALSE(c->settingPanel->visible());
+
   // Screens the key leaves alone.
-  for (screen s : {screen::menuchap, screen::setting, screen::specialpanel, screen::adsOffLine}) {
+  for (screen s : {screen::menuchap, screen::specialpanel, screen::adsOffLine}) {
     c->current = s;
     c->timeBack = 0;
     Back();

@@ -9,8 +9,12 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/random.hpp"
 #include "engine/storage/kv_store.hpp"
+#include "game/progress/pref_info.hpp"
+#include "game/progress/prefs.hpp"
 #include "game/services/cloud/cloud_record.hpp"
+#include "game/ui/shop/shop_rules.hpp"
 
 namespace {
 
@@ -95,6 +99,42 @@ int CloudRestore(int argc, char** argv) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   });
   return res.ok ? 0 : 4;
+// shop-buyer <db> <seed>: buys random balls and pins in turn, printing a line after each
+// purchase returned; when nothing is left to sell, takes every skin back and refills the coins
+// in one transaction. Starts from kShopCoins coins. Runs until killed.
+constexpr int32_t kShopCoins = 1'000'000;
+
+bool ResetShop(eng::KeyValueStore& store) {
+  eng::KeyValueStore::Transaction reset(store);
+  for (int i = 1; i < game::SkinCount(game::SkinKind::Ball); ++i) store.DeleteKey("Ball" + std::to_string(i));
+  for (int i = 1; i < game::SkinCount(game::SkinKind::Pin); ++i) store.DeleteKey("Pin" + std::to_string(i));
+  for (const char* k : {"CurrentBall", "CurrentPin", "BallTier", "PinTier"}) store.DeleteKey(k);
+  store.SetInt("Coin", kShopCoins);
+  return reset.Commit();
+}
+
+int ShopBuyer(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: sf_test_helper shop-buyer <db> <seed>\n");
+  if (!store.IsPersistent() || !store.RecoveredFrom().empty()) {
+    std::fprintf(stderr, "shop-buyer: store not usable as found\n");
+    return 3;
+  game::SetPrefs(&store);
+  if (!store.HasKey("Coin") && !ResetShop(store)) return 4;
+  eng::Random draw(static_cast<uint64_t>(std::strtol(argv[3], nullptr, 10)));
+  for (long n = 0;; ++n) {
+    const game::SkinKind kind = n % 2 ? game::SkinKind::Pin : game::SkinKind::Ball;
+    const game::Purchase p = game::BuyRandomSkin(kind, game::SkinCount(kind), draw);
+    if (p.result == game::Purchase::Result::NoneLeft) {
+      const game::SkinKind other = n % 2 ? game::SkinKind::Ball : game::SkinKind::Pin;
+      if (game::SkinsForSale(other, game::SkinCount(other)).empty() && !ResetShop(store)) return 4;
+      continue;
+    }
+    if (p.result != game::Purchase::Result::Bought) {
+      std::fprintf(stderr, "shop-buyer: purchase %ld failed\n", n);
+      return 4;
+    }
+    std::printf("%ld\n", n);
 }
 
 struct Command {
@@ -105,6 +145,7 @@ constexpr Command kCommands[] = {
     {"kv-writer", KvWriter},
     {"kv-tx-writer", KvTxWriter},
     {"cloud-restore", CloudRestore},
+    {"shop-buyer", ShopBuyer},
 };
 
 }  // namespace

@@ -78,6 +78,9 @@ class KeyValueStore {
   // of them, in the file and in what reads return. Reads inside see the writes made so far.
   // A transaction opened inside another joins it; only the outermost one commits, and a
   // failure anywhere inside makes the whole of it roll back.
+  // Kept to this on purpose (begin on construction, Commit, roll back on destruction): the
+  // shop's purchases, a win, a skip and a cloud restore all stand on it, so grow it only
+  // with care.
   class Transaction {
    public:
     explicit Transaction(KeyValueStore& store);

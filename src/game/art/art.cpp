@@ -103,6 +103,10 @@ const std::vector<Entry>& Entries() {
         {"conveyor", DrawConveyor},
         {"gear", Turned(58, DrawGear, 0.1f)},
         {"belt_arrow", Still(59, DrawBeltArrow, 0.1f)},
+        {"hand_open", Still(90, DrawHandOpen, 0.1f)},
+        {"hand_press", Still(91, DrawHandPress, 0.1f)},
+        {"icon_vibration", Still(92, DrawIconVibration, 0.1f, 1)},
+        {"icon_globe", Still(93, DrawIconGlobe, 0.1f, 1)},
     };
     for (int i = 0; i < kBackgroundCount; ++i)
       e.emplace_back("background_" + std::to_string(i),

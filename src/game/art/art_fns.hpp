@@ -42,6 +42,11 @@ void DrawWind(eng::Canvas& c, const eng::ArtParams& p);
 void DrawConveyor(eng::Canvas& c, const eng::ArtParams& p);
 void DrawGear(eng::Canvas& c, const eng::ArtParams& p);
 void DrawBeltArrow(eng::Canvas& c, const eng::ArtParams& p);
+// The tutorials' hand; its fingertip is the sprite's centre.
+void DrawHandOpen(eng::Canvas& c, const eng::ArtParams& p);
+void DrawHandPress(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconVibration(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconGlobe(eng::Canvas& c, const eng::ArtParams& p);
 void DrawPlatform(eng::Canvas& c, const eng::ArtParams& p);
 
 void DrawBackground(eng::Canvas& c, const eng::ArtParams& p, int chapter);

@@ -132,6 +132,13 @@ void RegisterInGameArt() {
       q.material = &PinMaterial(i);
       DrawPin(c, q);
     });
+  // A ball skin as a picture (the shop's buttons and preview).
+  for (int i = 0; i < BallSkinCount(); ++i)
+    eng::ArtRegistry::Register("ball_skin_" + std::to_string(i), [i](Canvas& c, const ArtParams& p) {
+      ArtParams q = p;
+      q.material = &BallMaterial(i);
+      DrawBall(c, q);
+    });
 }
 
 }  // namespace game::art

@@ -26,7 +26,9 @@
 #include "game/progress/pref_info.hpp"
 #include "game/scenes/play_keys.hpp"
 #include "game/scenes/scenery.hpp"
+#include "game/i18n/language.hpp"
 #include "game/ui/ingame/game_ui.hpp"
+#include "game/ui/tutorial/tutorial.hpp"
 
 namespace game {
 
@@ -58,7 +60,8 @@ void RegisterGameTypes() {
         &Hook::Type(), &RotateHook::Type(), &RopeCutEffect::Type(), &SliceController::Type(),
         &SoundManager::Type(), &EffectManager::Type(), &CameraShake::Type(), &PrefInfo1::Type(),
         &GameUI::Type(), &WinGamePanel::Type(), &GameOverPanel::Type(), &GroundRenderer::Type(),
-        &ColliderWithScreenSize::Type(), &ScrollTexture::Type(), &BackgroundView::Type(), &PlayKeys::Type()})
+        &ColliderWithScreenSize::Type(), &ScrollTexture::Type(), &BackgroundView::Type(), &PlayKeys::Type(),
+        &Tutorial::Type(), &TutController::Type(), &CircleTutAnim::Type(), &HandTut::Type(), &LanguageComponent::Type()})
     (void)t;
 }
 

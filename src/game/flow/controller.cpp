@@ -176,6 +176,7 @@ void Controller::HandleBack() {
       break;
     case screen::menulevel:
     case screen::challengemenu:
+    case screen::setting:
       OnClickButtonHome();
       current = screen::home;
       break;
@@ -246,7 +247,6 @@ void Controller::HandleBack() {
       break;
     case screen::menuchap:
     case screen::adsOffLine:
-    case screen::setting:
     case screen::specialpanel: break;
   }
 }

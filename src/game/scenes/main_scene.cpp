@@ -22,6 +22,7 @@
 #include "game/progress/pref_info.hpp"
 #include "game/scenes/play_keys.hpp"
 #include "game/scenes/scenery.hpp"
+#include "game/i18n/language.hpp"
 #include "game/scenes/screens.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/ingame/game_ui.hpp"
@@ -52,6 +53,7 @@ MainScene BuildMainScene(eng::Scene& scene) {
   Single<PrefInfo1>(scene, root, "PrefInfo1");
   Single<DataLoader>(scene, root, "DataLoader");
   Single<SoundManager>(scene, root, "SoundManager");
+  Single<LanguageManager>(scene, root, "LanguageManager")->Init();
   auto* controller = Single<Controller>(scene, root, "Controller");
   controller->gameObject()->AddComponent<PlayKeys>();
 
@@ -114,6 +116,7 @@ MainScene BuildMainScene(eng::Scene& scene) {
   controller->gameController = gc;
 
   BuildScreens(*controller, root);
+  LocalizeLabels(root);
   gc->ui = controller->gameUI;
   // The run starts on the home screen once every screen is in place.
   controller->StartRun();

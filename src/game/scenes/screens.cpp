@@ -13,7 +13,9 @@
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/ui/kit.hpp"
 #include "game/ui/menus/menus.hpp"
+#include "game/ui/settings/build_settings.hpp"
 #include "game/ui/settings/setting_panel.hpp"
+#include "game/ui/shop/build_shop.hpp"
 #include "game/ui/shop/shop_panel.hpp"
 
 namespace game {
@@ -80,6 +82,12 @@ void TopBar(Controller& c, GameObject* canvas) {
   Picture(coins, "Coin", "coin", {-120, 0}, {90, 90});
   c.coinText = Label(coins, "CoinText", "0", {30, 2}, {200, 90}, 60, pal::Gold);
   coins->AddComponent<Coin>()->coinText = c.coinText;
+  // The "+" opens the shop's coin offers; the shop makes it inert while it is open.
+  GameObject* plus = ChunkyButton(coins, "PlusButton", "+", {195, 0}, {96, 96}, pal::Go);
+  if (auto* t = plus->Find("Label")->GetComponent<eng::Text>()) t->fontSize = 80;
+  auto* press = plus->AddComponent<AnimatedButton>();
+  press->onActive = [&c] { c.StartCoroutine(c.OnClickPlusCoin()); };
+  if (c.shopPanel) c.shopPanel->coinPlus = press;
 }
 
 }  // namespace
@@ -102,7 +110,9 @@ void BuildScreens(Controller& c, GameObject* root) {
   if (menus.snow) c.snowPS = menus.snow->GetComponent<eng::ParticleSystem>();
 
   c.shopPanel = Page<ShopPanel>(pages, "ShopPanel", "SHOP");
+  BuildShop(*c.shopPanel.get());
   c.settingPanel = Page<SettingPanel>(pages, "SettingPanel", "SETTINGS");
+  BuildSettings(*c.settingPanel.get());
 
   InGameScreens in = BuildInGameScreens(inGame);
   c.gameUI = in.hud;
@@ -136,7 +146,7 @@ void BuildScreens(Controller& c, GameObject* root) {
   c.messagePanel = MessageBox(popups, "MessagePanel");
   c.notiNoAdsAvail = MessageBox(popups, "NotiNoAdsAvail");
   c.restoreSuccess = MessageBox(popups, "RestoreSuccess");
-  c.ratePanel = Shell<RatePanel>(popups, "RatePanel", "ENJOYING IT?");
+  c.ratePanel = BuildRatePanel(popups);
   c.watchAdPanel = Shell<WatchAdPanel>(popups, "WatchAdPanel", "FREE COINS");
   c.wifiPanel = Shell<WifiPanel>(popups, "WifiPanel", "NO CONNECTION");
   c.giftPanel = Shell<GiftPanel>(popups, "GiftPanel", "GIFT");

@@ -44,7 +44,7 @@ Font::Font(std::string path, size_t maxCachedTexts, size_t maxCachedBytes, std::
 }
 
 Font::~Font() {
-  for (Face* face : {&primary_, &fallback_}) {
+  for (Face* face : {&primary_, &fallback_, &cjk_}) {
     for (auto& [size, f] : face->sizes) TTF_CloseFont(f);
     face->sizes.clear();
   }
@@ -89,8 +89,26 @@ _TTF_Font* Font::FaceAt(Face& face, int sizePx) {
   return f;
 }
 
-bool Font::Covers(std::string_view text) {
-  TTF_Font* f = FaceAt(primary_, 16);
+bool Font::Covers(std::string_view text) { return CoversIn(primary_, text); }
+
+Font::Face* Font::Cjk() {
+  if (!cjkTried_ && ttfInit_) {
+    cjkTried_ = true;
+    cjk_.path = kCjkPath;
+    Open(cjk_);
+  }
+  return cjk_.ok ? &cjk_ : nullptr;
+}
+
+bool Font::Drawable(std::string_view text) {
+  if (!primary_.ok && !fallback_.ok) return false;
+  if (CoversIn(primary_, text) || CoversIn(fallback_, text)) return true;
+  Face* cjk = Cjk();
+  return cjk && CoversIn(*cjk, text);
+}
+
+bool Font::CoversIn(Face& face, std::string_view text) {
+  TTF_Font* f = FaceAt(face, 16);
   if (!f) return false;
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -105,8 +123,12 @@ bool Font::Covers(std::string_view text) {
 }
 
 _TTF_Font* Font::FaceFor(std::string_view text, int sizePx) {
+  // The CJK face only fills in for faces that work: without them nothing is drawn.
+  if (!primary_.ok && !fallback_.ok) return nullptr;
   if (primary_.ok && (!fallback_.ok || Covers(text))) return FaceAt(primary_, sizePx);
-  return FaceAt(fallback_, sizePx);
+  if (fallback_.ok && CoversIn(fallback_, text)) return FaceAt(fallback_, sizePx);
+  if (Face* cjk = Cjk(); cjk && CoversIn(*cjk, text)) return FaceAt(*cjk, sizePx);
+  return fallback_.ok ? FaceAt(fallback_, sizePx) : FaceAt(primary_, sizePx);
 }
 
 Vec2 Font::Measure(std::string_view text, int sizePx) {

@@ -16,13 +16,15 @@ namespace eng {
 // A TrueType face rendered through SDL2_ttf. Rendered strings are kept as premultiplied
 // images in a bounded least-recently-used cache keyed by text, size, outline and colours.
 // A string with a character the face lacks is drawn whole in the fallback face, so one word
-// never mixes two faces; a missing face gives way to the fallback. When neither can be
-// opened, rendering yields nothing (logged once).
+// never mixes two faces; a missing face gives way to the fallback. Text neither covers
+// (Chinese, Japanese, Korean) is drawn in the CJK face, opened the first time it is needed.
+// When no face can be opened, rendering yields nothing (logged once).
 class Font {
  public:
   // The rounded display face of titles and buttons; DejaVu covers what it lacks.
   static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
   static constexpr const char* kFallbackPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  static constexpr const char* kCjkPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
   struct Style {
     Color color{1, 1, 1, 1};
@@ -41,6 +43,8 @@ class Font {
   bool Ok() const { return primary_.ok || fallback_.ok; }
   // Whether the display face itself draws every character of the text.
   bool Covers(std::string_view text);
+  // Whether one of the faces draws every character of the text.
+  bool Drawable(std::string_view text);
   // Width and height of a single line at a pixel size, without outline. Zero when unusable.
   Vec2 Measure(std::string_view text, int sizePx);
   // The cached rendering; the pointer stays valid until the next Render call.
@@ -63,12 +67,15 @@ class Font {
   };
   bool Open(Face& face);
   _TTF_Font* FaceAt(Face& face, int sizePx);
+  bool CoversIn(Face& face, std::string_view text);
+  Face* Cjk();
   // The face that draws the whole text at a size: the display face when it covers it.
   _TTF_Font* FaceFor(std::string_view text, int sizePx);
   void Fail(const std::string& path, const char* what, const char* detail);
   void Trim();
 
-  Face primary_, fallback_;
+  Face primary_, fallback_, cjk_;
+  bool cjkTried_ = false;
   bool ttfInit_ = false;
   bool warned_ = false;
   size_t maxTexts_, maxBytes_, cachedBytes_ = 0;

@@ -27,6 +27,7 @@
 #include "game/ui/ingame/connection.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/level/map_views.hpp"
+#include "game/ui/shop/shop_panel.hpp"
 
 namespace game {
 
@@ -245,6 +246,7 @@ void WinGamePanel::SetUp() {
       PrefInfo1::Get().SetPin(trial, false);
       PrefInfo1::Get().SetCurrentPin(PrefInfo::GetLastUsePin());
       PrefInfo::SetTrialPin(0);
+      if (auto* shop = ShopPanel::Instance) shop->UpdateButtonPin();
     }
     common();
     SetText(levelText, "LEVEL " + std::to_string(n));
@@ -493,6 +495,7 @@ void WinGamePanel::GrantFreePin() {
   PrefInfo::SetTrialPin(currentFreePin);
   PrefInfo::SetTrialTime(LevelOfPlay() + 10);
   grant.Commit();
+  if (auto* shop = ShopPanel::Instance) shop->UpdateButtonPin();
   if (auto* fx = EffectManager::Instance) fx->FireWorkTop();
   PlayFireWork();
   OnNextLevelButton();

@@ -8,6 +8,7 @@
 #include "game/feedback/message_controller.hpp"
 #include "game/feedback/sound_manager.hpp"
 #include "game/flow/controller.hpp"
+#include "game/i18n/language.hpp"
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/progress/pref_info.hpp"
@@ -67,9 +68,9 @@ PlayChoice HomeChoice(int b, bool specialLevelOn) {
 
 std::string HomeLabel(int b) {
   const int n = NextNormalLevel();
-  if (OpenBonusLevelAt(n, b)) return "PLAY SPECIAL LEVEL";
-  if (n == Controller::GetTotalLevel(GameMode::Normal) && NormalFinished()) return "PLAY RANDOM LEVEL";
-  return "LEVEL " + std::to_string(n);
+  if (OpenBonusLevelAt(n, b)) return Tr("PLAY SPECIAL LEVEL");
+  if (n == Controller::GetTotalLevel(GameMode::Normal) && NormalFinished()) return Tr("PLAY RANDOM LEVEL");
+  return Tr("LEVEL") + " " + std::to_string(n);
 }
 
 // ---------------- HomeController ----------------
