@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "engine/core/log.hpp"
 #include "engine/render/raster/pixel.hpp"
@@ -109,15 +110,42 @@ _TTF_Font* Font::FaceFor(std::string_view text, int sizePx) {
   return FaceAt(fallback_, sizePx);
 }
 
+namespace {
+// A size depends only on the faces, the pixel size and the text, so it is kept for the
+// process: a scene built again (each fresh run of the checker) lays out its texts without
+// loading a glyph.
+struct MeasureCache {
+  static constexpr size_t kMaxEntries = 1 << 15;
+  std::mutex mutex;
+  std::unordered_map<std::string, Vec2> sizes;
+};
+MeasureCache& Measured() {
+  static MeasureCache cache;
+  return cache;
+}
+}  // namespace
+
 Vec2 Font::Measure(std::string_view text, int sizePx) {
   if (text.empty()) return {};
-  TTF_Font* f = FaceFor(text, std::max(1, sizePx));
+  sizePx = std::max(1, sizePx);
+  std::string key = primary_.path + '\x1f' + fallback_.path + '\x1f' + std::to_string(sizePx) + '\x1f';
+  key += text;
+  MeasureCache& cache = Measured();
+  {
+    std::lock_guard lock(cache.mutex);
+    if (auto it = cache.sizes.find(key); it != cache.sizes.end()) return it->second;
+  }
+  TTF_Font* f = FaceFor(text, sizePx);
   if (!f) return {};
   std::string s(text);
   TTF_SetFontOutline(f, 0);
   int w = 0, h = 0;
   if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return {};
-  return {static_cast<float>(w), static_cast<float>(h)};
+  const Vec2 size{static_cast<float>(w), static_cast<float>(h)};
+  std::lock_guard lock(cache.mutex);
+  if (cache.sizes.size() >= MeasureCache::kMaxEntries) cache.sizes.clear();
+  cache.sizes.emplace(std::move(key), size);
+  return size;
 }
 
 void Font::Trim() {
