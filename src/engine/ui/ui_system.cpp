@@ -189,6 +189,7 @@ void UiSystem::DrawTree(GameObject& go, const WidgetFrame& parent, GroupState gs
 
 void UiSystem::Draw(Canvas& canvas, const Affine2& screenToCanvas, float ppl) {
   drawn_ = 0;
+  font().NewFrame();
   const Affine2 savedXf = canvas.Transform();
   const float savedOpacity = canvas.Opacity();
   UiDrawContext ctx{canvas, screenToCanvas, ppl, 1, Runtime::Exists() ? static_cast<float>(Time::unscaledTime()) : 0};
