@@ -220,7 +220,7 @@ BENCHMARK(BM_GameScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)-
 // A fresh process plays level 1 to its win and on until the panel has settled, rendering
 // every frame: the longest frame is where a first sound or picture would be made.
 void BM_FirstWinLongestFrame(benchmark::State& state) {
-  double longest = 0, atFrame = 0;
+  double longest = 0, atFrame = 0, updateMs = 0;
   for (auto _ : state) {
     bench::GameRun run;
     Canvas canvas{kW, kH};
@@ -230,12 +230,14 @@ void BM_FirstWinLongestFrame(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) {
       auto t0 = std::chrono::steady_clock::now();
       run.Frame();
+      double update = bench::Since(t0) * 1000;
       RenderSystem::Get().RenderFrame(canvas);
       double ms = bench::Since(t0) * 1000;
-      if (ms > longest) longest = ms, atFrame = static_cast<double>(run.rt.clock.frame);
+      if (ms > longest) longest = ms, updateMs = update, atFrame = static_cast<double>(run.rt.clock.frame);
     }
   }
   state.counters["longest_ms"] = longest;
+  state.counters["its_update_ms"] = updateMs;
   state.counters["at_frame"] = atFrame;
 }
 BENCHMARK(BM_FirstWinLongestFrame)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -18,6 +18,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/audio/clip_library.hpp"
+#include "engine/audio/clip_recipes.hpp"
 #include "engine/audio/sdl_mixer_backend.hpp"
 #include "engine/audio/silent_backend.hpp"
 #include "engine/audio/synth.hpp"
@@ -285,7 +286,9 @@ TEST(AudioLibraryTest, NamesEveryClipAndSynthesizesOnlyOnDemand) {
   ASSERT_NE(theme, nullptr);
   EXPECT_EQ(coin->Name(), "coin");
   EXPECT_FALSE(library.IsSynthesized("coin"));
-  EXPECT_GT(coin->LengthSeconds(), 0.1);  // first use of the sound renders it
+  EXPECT_GT(coin->LengthSeconds(), 0.1);  // known from its description
+  EXPECT_FALSE(library.IsSynthesized("coin"));
+  EXPECT_GT(coin->FrameCount(), 0u);  // first use of the sound renders it
   EXPECT_TRUE(library.IsSynthesized("coin"));
   EXPECT_FALSE(library.IsSynthesized("theme_menu_1"));
   EXPECT_EQ(library.Find("coin"), coin);  // same clip, kept
@@ -294,18 +297,27 @@ TEST(AudioLibraryTest, NamesEveryClipAndSynthesizesOnlyOnDemand) {
   EXPECT_EQ(ClipLibrary::ListNames(), expected);
 }
 
-TEST(AudioLibraryTest, DescribedLengthsNeedNoSynthesisAndMatchTheSound) {
+TEST(AudioLibraryTest, EveryLengthIsDescribedNeedsNoSynthesisAndMatchesTheSound) {
   ClipLibrary library;
-  int described = 0;
   for (const std::string& name : library.Names()) {
     const AudioClip* clip = library.Find(name);
-    if (!clip->LengthDescribed()) continue;
-    ++described;
+    EXPECT_TRUE(clip->LengthDescribed()) << name;
     const double said = clip->LengthSeconds();
     EXPECT_FALSE(library.IsSynthesized(name)) << name;
     EXPECT_DOUBLE_EQ(said, static_cast<double>(clip->FrameCount()) / AudioClip::kSampleRate) << name;
   }
-  EXPECT_GE(described, 5);  // every theme
+}
+
+// The library holds a clip to its listed length; a recipe changed without its entry would be
+// cut or padded silently, so each one is rendered bare here.
+TEST(AudioLibraryTest, EachEffectRecipeRendersExactlyItsListedLength) {
+  for (auto* list : {+[] { return recipes::Effects(); }, +[] { return recipes::Cues(); }})
+    for (recipes::Recipe& r : list()) {
+      const long listed = recipes::DescribedEffectFrames(r.name);
+      ASSERT_GE(listed, 0) << r.name << " has no listed length";
+      EXPECT_EQ(static_cast<long>(r.make().FrameCount()), listed) << r.name;
+    }
+  EXPECT_EQ(recipes::DescribedEffectFrames("no_such_clip"), -1);
 }
 
 TEST(AudioLibraryTest, TheWorkerRendersEveryClipAhead) {

@@ -208,6 +208,40 @@ TEST_F(CoreTest, LookupsByNamePathTagIndexAndType) {
   EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 1u);
 }
 
+// A subclass that keeps its base's type entry, and one that adds an interface at an offset.
+class QuietProbe : public Probe {};
+struct Listener {
+  virtual ~Listener() = default;
+  int heard = 7;
+};
+class ListeningProbe : public Probe, public Listener {};
+
+TEST_F(CoreTest, LookupsByTypeAnswerAsADynamicCastWouldWhateverWasAskedBefore) {
+  auto* go = scene().CreateObject("Mixed");
+  auto* quiet = go->AddComponent<QuietProbe>();
+  auto* listening = go->AddComponent<ListeningProbe>();
+  auto* plain = scene().CreateObject("Plain")->AddComponent<Probe>();
+  // Asked twice: the second answers come from what the first learned.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(go->GetComponents<Probe>(), (std::vector<Probe*>{quiet, listening}));
+    EXPECT_EQ(go->GetComponent<QuietProbe>(), quiet);
+    EXPECT_EQ(plain->GetComponent<QuietProbe>(), nullptr);  // same type entry, other class
+    EXPECT_EQ(plain->GetComponent<ListeningProbe>(), nullptr);
+    Listener* heard = go->GetComponent<Listener>();
+    EXPECT_EQ(heard, static_cast<Listener*>(listening));  // the interface's own address
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->heard, 7);
+    EXPECT_EQ(plain->GetComponent<Listener>(), nullptr);
+    EXPECT_EQ(ComponentAs<const Probe>(listening), listening);
+  }
+  QuietProbe loose;  // never attached: no class number yet
+  EXPECT_EQ(loose.classId(), 0);
+  EXPECT_EQ(ComponentAs<Probe>(&loose), &loose);
+  EXPECT_EQ(ComponentAs<Listener>(&loose), nullptr);
+  EXPECT_NE(quiet->classId(), plain->classId());
+}
+
 TEST_F(CoreTest, InstantiateRepointsInsideReferencesAndKeepsOutsideOnes) {
   auto* outside = scene().CreateObject("Outside");
   auto* src = scene().CreateObject("Src");

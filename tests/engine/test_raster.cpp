@@ -329,6 +329,36 @@ TEST(RasterText, RendersCachesMeasuresAndOutlines) {
   EXPECT_EQ(small2.CachedTexts(), 2u);
 }
 
+TEST(RasterText, AFrameRendersAFewNewSizesAndServesTheRestAtTheNearestDrawnOne) {
+  Font font;
+  ASSERT_TRUE(font.Ok());
+  int px = 0;
+  // Outside frames there is no budget.
+  for (int size : {20, 30, 40}) {
+    ASSERT_NE(font.Render("GO", size, 0, kWhite, kBlack, &px), nullptr);
+    EXPECT_EQ(px, size);
+  }
+  font.NewFrame();
+  font.Render("GO", 21, 0, kWhite, kBlack, &px);
+  EXPECT_EQ(px, 21);
+  font.Render("GO", 22, 0, kWhite, kBlack, &px);
+  EXPECT_EQ(px, 22);
+  const RgbaImage* near = font.Render("GO", 38, 0, kWhite, kBlack, &px);
+  EXPECT_EQ(px, 40);  // the budget is spent: the nearest size already drawn
+  const RgbaImage* exact40 = font.Render("GO", 40, 0, kWhite, kBlack);
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(exact40, nullptr);
+  EXPECT_EQ(near->width, exact40->width);
+  // Another colour of a size already drawn, and a text never drawn, still come as asked.
+  EXPECT_NE(font.Render("GO", 22, 0, kBlack, kWhite, &px), nullptr);
+  EXPECT_EQ(px, 22);
+  EXPECT_NE(font.Render("NEW", 25, 0, kWhite, kBlack, &px), nullptr);
+  EXPECT_EQ(px, 25);
+  font.NewFrame();
+  font.Render("GO", 38, 0, kWhite, kBlack, &px);
+  EXPECT_EQ(px, 38);  // the next frame draws it at its own size
+}
+
 TEST(RasterText, MissingFontDrawsNothingAndDoesNotCrash) {
   Font font("/nonexistent/font.ttf", 256, 32u << 20, "");
   EXPECT_FALSE(font.Ok());

@@ -33,6 +33,7 @@ class ClipLibrary {
 
  private:
   std::map<std::string, AudioClip, std::less<>> clips_;  // never changes after construction
+  std::vector<std::string> renderOrder_;                   // effects, cues, then themes
   std::jthread worker_;
 };
 

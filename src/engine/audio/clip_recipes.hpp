@@ -2,6 +2,7 @@
 // Internal to the audio module: the recipes behind ClipLibrary's names.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -48,6 +49,9 @@ void Scatter(Out& out, int count, double from, double span, uint64_t seed, Make 
     else synth::Mix(out, grain, gain, at);
   }
 }
+
+// Frames of an effect or cue as its recipe renders them; -1 for a name not listed.
+long DescribedEffectFrames(std::string_view name);
 
 std::vector<Recipe> Effects();
 std::vector<Recipe> Cues();  // characters and celebrations

@@ -1,6 +1,9 @@
 #include "engine/core/object.hpp"
 
 #include <array>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
@@ -344,9 +347,20 @@ void GameObject::ComponentsBecameInactive() {
   }
 }
 
+namespace detail {
+uint16_t ClassIdOf(const std::type_info& type) {
+  static std::mutex mutex;
+  static std::unordered_map<std::type_index, uint16_t> ids;
+  std::lock_guard lock(mutex);
+  auto [it, added] = ids.try_emplace(type, static_cast<uint16_t>(ids.size() + 1));
+  return it->second;
+}
+}  // namespace detail
+
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  raw->classId_ = detail::ClassIdOf(typeid(*raw));
   raw->transformListener_ = dynamic_cast<TransformListener*>(raw);
   components_.push_back(std::move(c));
   if (scene_) scene_->Register(raw);

@@ -1,8 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/handle.hpp"
@@ -136,6 +139,8 @@ class Component : public Object {
   TransformListener* transformListener() const { return transformListener_; }
   // Order of creation in the scene, unique; later components have larger numbers.
   uint64_t creationIndex() const { return creationIndex_; }
+  // Small dense number of the component's own class, given when it is attached (0 before).
+  uint16_t classId() const { return classId_; }
 
   // Routines started here stop when the object is deactivated or destroyed.
   RoutineHandle StartCoroutine(Routine r);
@@ -166,8 +171,32 @@ class Component : public Object {
   uint8_t listed_ = 0;       // bit per phase: in that phase's list
   uint8_t idle_ = 0;         // bit per phase: the base (empty) operation ran
   TransformListener* transformListener_ = nullptr;  // this, when it listens; found once
+  uint16_t classId_ = 0;
   uint64_t creationIndex_ = 0;
 };
+
+namespace detail {
+// 1, 2, ... for each distinct class, in the order first seen; thread-safe.
+uint16_t ClassIdOf(const std::type_info& type);
+}  // namespace detail
+
+// The component as a T (a class or an interface it implements), or nullptr. The answer for
+// each pair of classes is worked out once: a failing dynamic_cast compares type names, and
+// scans of big trees for one kind of component are made of failing casts.
+template <typename T>
+T* ComponentAs(const Component* c) {
+  using Plain = std::remove_cv_t<T>;
+  auto* mutableC = const_cast<Component*>(c);
+  const uint16_t id = c ? c->classId() : 0;
+  if (id == 0) return dynamic_cast<Plain*>(mutableC);
+  thread_local std::vector<int8_t> verdict;  // by class id: 0 not asked, 1 is a T, -1 is not
+  if (id >= verdict.size()) verdict.resize(id + 64u, 0);
+  int8_t& v = verdict[id];
+  if (v == 0) v = dynamic_cast<Plain*>(mutableC) ? 1 : -1;
+  if (v < 0) return nullptr;
+  if constexpr (std::is_base_of_v<Component, Plain>) return static_cast<Plain*>(mutableC);
+  else return dynamic_cast<Plain*>(mutableC);
+}
 
 class GameObject : public Object {
  public:
@@ -214,14 +243,14 @@ class GameObject : public Object {
   template <typename T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get())) return p;
+      if (auto* p = ComponentAs<T>(c.get())) return p;
     return nullptr;
   }
   template <typename T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+      if (auto* p = ComponentAs<T>(c.get())) out.push_back(p);
     return out;
   }
   template <typename T>
@@ -256,7 +285,7 @@ class GameObject : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool isRoot) const {
     if (!includeInactive && !(isRoot ? activeInHierarchy() : activeSelf_)) return;
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+      if (auto* p = ComponentAs<T>(c.get())) out.push_back(p);
     for (auto& ch : children_) ch->CollectInChildren<T>(out, includeInactive, false);
   }
   friend class Scene;

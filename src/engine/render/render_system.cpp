@@ -79,6 +79,7 @@ Font& RenderSystem::font() {
 }
 
 void RenderSystem::RenderFrame(Canvas& canvas) {
+  font().NewFrame();
   const int sw = Screen::width(), sh = Screen::height();
   mapping_ = MapScreen(canvas.Width(), canvas.Height(), sw, sh);
   const ViewportRect& vp = mapping_.view;

@@ -28,7 +28,7 @@ GroupState GroupState::Apply(const GameObject& go) const {
   GroupState s = *this;
   // A disabled group has no effect, as a switched-off component should.
   for (auto& c : go.components()) {
-    auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+    auto* g = ComponentAs<const CanvasGroup>(c.get());
     if (!g || !g->enabled()) continue;
     if (g->ignoreParentGroups) s = GroupState{};
     s.alpha *= g->alpha;

@@ -64,7 +64,7 @@ template <typename T>
 GameObject* Bubble(GameObject* go) {
   for (; go; go = go->parent())
     for (auto& c : go->components())
-      if (c->isActiveAndEnabled() && dynamic_cast<T*>(c.get())) return go;
+      if (c->isActiveAndEnabled() && ComponentAs<T>(c.get())) return go;
   return nullptr;
 }
 
@@ -75,11 +75,11 @@ void Deliver(GameObject* go, Fn&& fn) {
   if (!go) return;
   std::vector<Handle<Component>> targets;
   for (auto& c : go->components())
-    if (dynamic_cast<T*>(c.get())) targets.emplace_back(c.get());
+    if (ComponentAs<T>(c.get())) targets.emplace_back(c.get());
   for (auto& h : targets) {
     Component* c = h.get();
     if (!c || !c->isActiveAndEnabled()) continue;
-    fn(*dynamic_cast<T*>(c));
+    fn(*ComponentAs<T>(c));
   }
 }
 
@@ -96,7 +96,7 @@ GameObject* UiSystem::HitTree(const GameObject& go, const WidgetFrame& parent, G
   bool inside = false, local = false;
   Vec2 lp;
   for (auto& c : go.components()) {
-    auto* g = dynamic_cast<const Graphic*>(c.get());
+    auto* g = ComponentAs<const Graphic>(c.get());
     if (!g || !g->raycastTarget || !g->enabled()) continue;
     if (!local) { lp = f.ToLocal(p); local = true; }
     if (g->HitLocal(lp, f.rect)) { inside = true; break; }
@@ -179,7 +179,7 @@ void UiSystem::DrawTree(GameObject& go, const WidgetFrame& parent, GroupState gs
   if (gs.alpha <= 0.002f) return;  // faded out: nothing below shows
   ctx.alpha = gs.alpha;
   for (size_t i = 0; i < go.components().size(); ++i) {
-    auto* g = dynamic_cast<Graphic*>(go.components()[i].get());
+    auto* g = ComponentAs<Graphic>(go.components()[i].get());
     if (!g || !g->enabled()) continue;
     g->DrawWidget(ctx, f);
     ++drawn_;
@@ -189,6 +189,7 @@ void UiSystem::DrawTree(GameObject& go, const WidgetFrame& parent, GroupState gs
 
 void UiSystem::Draw(Canvas& canvas, const Affine2& screenToCanvas, float ppl) {
   drawn_ = 0;
+  font().NewFrame();
   const Affine2 savedXf = canvas.Transform();
   const float savedOpacity = canvas.Opacity();
   UiDrawContext ctx{canvas, screenToCanvas, ppl, 1, Runtime::Exists() ? static_cast<float>(Time::unscaledTime()) : 0};

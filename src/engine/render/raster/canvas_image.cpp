@@ -94,9 +94,9 @@ void Canvas::DrawText(Font& font, std::string_view text, Vec2 pos, float size, c
   const float s = PixelScale(xf_);
   if (!(s > 0) || !std::isfinite(s)) return;
   // Rasterize at the size it lands on screen, then map back, so scaled text stays sharp.
-  const int px = std::clamp(static_cast<int>(std::lround(size * s)), 1, 1024);
+  int px = std::clamp(static_cast<int>(std::lround(size * s)), 1, 1024);
   const int outlinePx = style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * s))) : 0;
-  const RgbaImage* img = font.Render(text, px, outlinePx, style.color, style.outlineColor);
+  const RgbaImage* img = font.Render(text, px, outlinePx, style.color, style.outlineColor, &px);
   if (!img || img->Empty()) return;
   const float k = size / static_cast<float>(px);  // local units per image pixel
   Vec2 topLeft = pos - Vec2{style.anchor.x * img->width * k, style.anchor.y * img->height * k};

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 #include "engine/core/log.hpp"
 #include "engine/render/raster/pixel.hpp"
@@ -11,7 +13,7 @@
 namespace eng {
 namespace {
 
-constexpr size_t kMaxFaces = 12;
+constexpr size_t kMaxFaces = 32;
 
 // Coverage of a blended SDL_ttf surface as a 0..255 alpha plane, in its own pitch-free copy.
 bool AlphaPlane(SDL_Surface* s, std::vector<uint8_t>& out) {
@@ -131,42 +133,53 @@ _TTF_Font* Font::FaceFor(std::string_view text, int sizePx) {
   return fallback_.ok ? FaceAt(fallback_, sizePx) : FaceAt(primary_, sizePx);
 }
 
+namespace {
+// A size depends only on the faces, the pixel size and the text, so it is kept for the
+// process: a scene built again (each fresh run of the checker) lays out its texts without
+// loading a glyph.
+struct MeasureCache {
+  static constexpr size_t kMaxEntries = 1 << 15;
+  std::mutex mutex;
+  std::unordered_map<std::string, Vec2> sizes;
+};
+MeasureCache& Measured() {
+  static MeasureCache cache;
+  return cache;
+}
+}  // namespace
+
 Vec2 Font::Measure(std::string_view text, int sizePx) {
   if (text.empty()) return {};
-  TTF_Font* f = FaceFor(text, std::max(1, sizePx));
+  sizePx = std::max(1, sizePx);
+  std::string key = primary_.path + '\x1f' + fallback_.path + '\x1f' + std::to_string(sizePx) + '\x1f';
+  key += text;
+  MeasureCache& cache = Measured();
+  {
+    std::lock_guard lock(cache.mutex);
+    if (auto it = cache.sizes.find(key); it != cache.sizes.end()) return it->second;
+  }
+  TTF_Font* f = FaceFor(text, sizePx);
   if (!f) return {};
   std::string s(text);
   TTF_SetFontOutline(f, 0);
   int w = 0, h = 0;
   if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return {};
-  return {static_cast<float>(w), static_cast<float>(h)};
+  const Vec2 size{static_cast<float>(w), static_cast<float>(h)};
+  std::lock_guard lock(cache.mutex);
+  if (cache.sizes.size() >= MeasureCache::kMaxEntries) cache.sizes.clear();
+  cache.sizes.emplace(std::move(key), size);
+  return size;
 }
 
-void Font::Trim() {
-  while (!lru_.empty() && (lru_.size() > maxTexts_ || cachedBytes_ > maxBytes_)) {
-    cachedBytes_ -= lru_.back().image.ByteSize();
-    index_.erase(lru_.back().key);
-    lru_.pop_back();
-  }
-}
-
-const RgbaImage* Font::Render(std::string_view text, int sizePx, int outlinePx, Color color, Color outlineColor) {
-  if (text.empty() || !Ok()) return nullptr;
-  sizePx = std::max(1, sizePx);
-  outlinePx = std::max(0, outlinePx);
-  const uint32_t fc = raster::Premultiply(color);
-  const uint32_t oc = outlinePx > 0 ? raster::Premultiply(outlineColor) : 0;
-  char tag[48];
-  std::snprintf(tag, sizeof tag, "\x1f%d:%d:%08x:%08x", sizePx, outlinePx, fc, oc);
+const Font::Coverage* Font::CoverageOf(std::string_view text, int sizePx, int outlinePx) {
+  char tag[32];
+  std::snprintf(tag, sizeof tag, "\x1f%d:%d", sizePx, outlinePx);
   std::string key(text);
   key += tag;
-  if (auto it = index_.find(key); it != index_.end()) {
-    lru_.splice(lru_.begin(), lru_, it->second);
-    return &lru_.front().image;
-  }
-
+  if (auto it = coverage_.find(key); it != coverage_.end()) return &it->second;
   TTF_Font* f = FaceFor(text, sizePx);
   if (!f) return nullptr;
+  if (freshLeft_ > 0) --freshLeft_;
   const std::string s(text);
   const SDL_Color white{255, 255, 255, 255};
   TTF_SetFontOutline(f, 0);
@@ -178,13 +191,64 @@ const RgbaImage* Font::Render(std::string_view text, int sizePx, int outlinePx, 
     line = TTF_RenderUTF8_Blended(f, s.c_str(), white);
     TTF_SetFontOutline(f, 0);
   }
-  std::vector<uint8_t> fa, oa;
-  bool good = AlphaPlane(fill, fa) && (!line || AlphaPlane(line, oa));
-  const int fw = fill->w, fh = fill->h;
-  const int ow = line ? line->w : fw, oh = line ? line->h : fh;
+  Coverage c;
+  bool good = AlphaPlane(fill, c.fill) && (!line || AlphaPlane(line, c.outline));
+  c.fillW = fill->w, c.fillH = fill->h;
+  c.outlineW = line ? line->w : fill->w, c.outlineH = line ? line->h : fill->h;
   SDL_FreeSurface(fill);
   if (line) SDL_FreeSurface(line);
   if (!good) return nullptr;
+  if (coverage_.size() >= maxTexts_) coverage_.clear(), drawnSizes_.clear();
+  drawnSizes_[s].push_back({sizePx, outlinePx});
+  return &coverage_.emplace(std::move(key), std::move(c)).first->second;
+}
+
+std::pair<int, int> Font::NearestDrawn(std::string_view text, int sizePx) const {
+  auto it = drawnSizes_.find(std::string(text));
+  if (it == drawnSizes_.end()) return {0, 0};
+  std::pair<int, int> best{0, 0};
+  for (auto& drawn : it->second)
+    if (best.first == 0 || std::abs(drawn.first - sizePx) < std::abs(best.first - sizePx)) best = drawn;
+  return best;
+}
+
+void Font::Trim() {
+  while (!lru_.empty() && (lru_.size() > maxTexts_ || cachedBytes_ > maxBytes_)) {
+    cachedBytes_ -= lru_.back().image.ByteSize();
+    index_.erase(lru_.back().key);
+    lru_.pop_back();
+  }
+}
+
+const RgbaImage* Font::Render(std::string_view text, int sizePx, int outlinePx, Color color, Color outlineColor,
+                              int* drawnPx) {
+  if (text.empty() || !Ok()) return nullptr;
+  sizePx = std::max(1, sizePx);
+  outlinePx = std::max(0, outlinePx);
+  if (freshLeft_ == 0) {
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "\x1f%d:%d", sizePx, outlinePx);
+    if (!coverage_.contains(std::string(text) + probe))
+      if (auto [size, outline] = NearestDrawn(text, sizePx); size > 0) sizePx = size, outlinePx = outline;
+  }
+  if (drawnPx) *drawnPx = sizePx;
+  const uint32_t fc = raster::Premultiply(color);
+  const uint32_t oc = outlinePx > 0 ? raster::Premultiply(outlineColor) : 0;
+  char tag[48];
+  std::snprintf(tag, sizeof tag, "\x1f%d:%d:%08x:%08x", sizePx, outlinePx, fc, oc);
+  std::string key(text);
+  key += tag;
+  if (auto it = index_.find(key); it != index_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second);
+    return &lru_.front().image;
+  }
+
+  const Coverage* cov = CoverageOf(text, sizePx, outlinePx);
+  if (!cov) return nullptr;
+  const auto& fa = cov->fill;
+  const auto& oa = cov->outline;
+  const int fw = cov->fillW, fh = cov->fillH, ow = cov->outlineW, oh = cov->outlineH;
+  const bool line = !oa.empty();
 
   // The outline glyphs are larger by outlinePx on each side; the fill sits inset by that.
   const int off = line ? outlinePx : 0;

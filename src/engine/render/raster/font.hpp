@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/render/raster/rgba_image.hpp"
@@ -48,8 +50,14 @@ class Font {
   // Width and height of a single line at a pixel size, without outline. Zero when unusable.
   Vec2 Measure(std::string_view text, int sizePx);
   // The cached rendering; the pointer stays valid until the next Render call.
-  // outlinePx grows the image by outlinePx on every side.
-  const RgbaImage* Render(std::string_view text, int sizePx, int outlinePx, Color color, Color outlineColor);
+  // outlinePx grows the image by outlinePx on every side. Once a frame's few new renderings
+  // are spent (see NewFrame), a text already drawn at another size comes at that size, the
+  // nearest, and *drawnPx says which: a text that grows or shrinks over a few frames costs
+  // one rendering a frame instead of one per frame for each of its sizes.
+  const RgbaImage* Render(std::string_view text, int sizePx, int outlinePx, Color color, Color outlineColor,
+                          int* drawnPx = nullptr);
+  // Starts a frame's budget of renderings by the face. Without calls the budget is unlimited.
+  void NewFrame() { freshLeft_ = kFreshPerFrame; }
 
   size_t CachedTexts() const { return lru_.size(); }
   size_t CachedBytes() const { return cachedBytes_; }
@@ -72,6 +80,16 @@ class Font {
   // The face that draws the whole text at a size: the display face when it covers it.
   _TTF_Font* FaceFor(std::string_view text, int sizePx);
   void Fail(const std::string& path, const char* what, const char* detail);
+  // The glyphs' coverage of a text, 0..255 a pixel, apart from its colours: a text that only
+  // fades or changes colour is drawn by the face once.
+  struct Coverage {
+    std::vector<uint8_t> fill, outline;  // outline empty without one
+    int fillW = 0, fillH = 0, outlineW = 0, outlineH = 0;
+  };
+  const Coverage* CoverageOf(std::string_view text, int sizePx, int outlinePx);
+  // The size and outline of the coverage of `text` nearest to sizePx, or {0, 0}.
+  std::pair<int, int> NearestDrawn(std::string_view text, int sizePx) const;
+  static constexpr int kFreshPerFrame = 2;
   void Trim();
 
   Face primary_, fallback_, cjk_;
@@ -81,6 +99,9 @@ class Font {
   size_t maxTexts_, maxBytes_, cachedBytes_ = 0;
   std::list<Entry> lru_;  // front = most recent
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  std::unordered_map<std::string, Coverage> coverage_;  // cleared when full
+  std::unordered_map<std::string, std::vector<std::pair<int, int>>> drawnSizes_;  // by text, with coverage_
+  int freshLeft_ = -1;  // new renderings left this frame; negative: no limit
 };
 
 }  // namespace eng
