@@ -151,6 +151,7 @@ void LevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
   currentDeadBall = 0;
   sinceSettleCheck_ = 0;
   settledSince_ = -1;
+  sway_.Reset();
   startedAt_ = eng::Time::time();
   Active();
 }
@@ -187,7 +188,7 @@ void LevelMap::Update() {
   sinceSettleCheck_ += eng::Time::deltaTime();
   if (sinceSettleCheck_ < kSettleCheckEvery) return;
   sinceSettleCheck_ = 0;
-  if (!PinsOutOfReach(content.get(), MoreCuts::Possible)) {
+  if (!PinsOutOfReach(content.get(), MoreCuts::Possible, &sway_)) {
     settledSince_ = -1;
     return;
   }
@@ -299,6 +300,7 @@ bool LevelMap::ReverseStep() {
   cloneDynamicObj.reset();
   sinceSettleCheck_ = 0;
   settledSince_ = -1;
+  sway_.Reset();
   startedAt_ = eng::Time::time();
   StartCoroutine(ActivationPause());
   return true;

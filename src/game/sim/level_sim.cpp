@@ -115,6 +115,7 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
   auto* gc = GameController::Instance;
   int after = -1;
   int settledChecks = 0;
+  SwayWatch sway;
   // Frames after the last scripted action (a swipe's release included), once it is fed.
   uint64_t quietFrom = std::max<uint64_t>(o.inputEndsAt, script ? script->lastFrame() + 1 : 0);
   for (int f = 0; f < o.maxFrames; ++f) {
@@ -133,7 +134,7 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
     // The check costs about a frame; every tenth frame is soon enough, and three answers in a
     // row rule out a body only passing through rest.
     if (o.stopWhenSettled && r.outcomeFrame == 0 && frame >= quietFrom && frame % 10 == 0) {
-      bool out = gc->levelMap && PinsOutOfReach(gc->levelMap->content.get(), MoreCuts::None);
+      bool out = gc->levelMap && PinsOutOfReach(gc->levelMap->content.get(), MoreCuts::None, &sway);
       settledChecks = out ? settledChecks + 1 : 0;
       if (settledChecks >= 3) {
         r.settled = true;
