@@ -243,7 +243,7 @@ bool Contains(const std::vector<const b2Body*>& v, const b2Body* b) { return std
 
 constexpr double kSwayWindow = 3.0;  // game seconds
 
-// Samples every free-moving body, with the energy of the group it is joined in.
+// Samples every dynamic body, with the energy of the group of bodies it is joined in.
 void RecordSway(SwayWatch& watch, b2World& w, double now) {
   std::unordered_map<const b2Body*, std::pair<float, int>> groupOf;
   const b2Vec2 g = w.GetGravity();
@@ -299,9 +299,9 @@ std::optional<Disc> Swaying(const std::vector<SwayWatch::Sample>& track, double 
     for (size_t i = 1; i < track.size(); ++i) {
       float d = coord(track[i]) - coord(track[i - 1]);
       if (std::fabs(d) < 1e-3f) continue;
-      int now = d > 0 ? 1 : -1;
-      n += dir != 0 && now != dir;
-      dir = now;
+      int way = d > 0 ? 1 : -1;
+      n += dir != 0 && way != dir;
+      dir = way;
     }
     return n;
   };
@@ -406,7 +406,8 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
   if (watch)
     for (auto& [key, track] : watch->tracks) {
       auto* b = static_cast<const b2Body*>(key);
-      if (Contains(freed, b) || AtRest(b)) continue;  // a cut still to come may send it anywhere
+      // A cut still to come may send a body on a rope anywhere; one at rest needs no track.
+      if (Contains(freed, b) || AtRest(b)) continue;
       if (auto d = Swaying(track, now)) {
         float r = d->radius + Extent(b, {0, 0}) + kSlack;
         swaying.push_back({b, Box{d->centre - b2Vec2(r, r), d->centre + b2Vec2(r, r)}});
