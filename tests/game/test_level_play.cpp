@@ -165,13 +165,27 @@ TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
     std::string dynamic;
     const char* script;
     const char* outcome;
+    double latest = 3.5;  // game seconds
   };
+  // A smooth hollow left of the pins, and a ball dropped onto its side: it rocks to and fro for
+  // longer than the run.
+  const std::string hollow = R"({"name":"Ball","position":[-4.6,1.9],"builder":{"type":"Ball","mass":8}},
+    {"name":"Hollow","builder":{"type":"Ground","points":[[-5.6,3.6],[-5.3,1.7],[-5.1,1.472],[-4.9,1.268],[-4.7,1.088],
+     [-4.5,0.932],[-4.3,0.8],[-4.1,0.692],[-3.9,0.608],[-3.7,0.548],[-3.5,0.512],[-3.3,0.5],[-3.1,0.512],[-2.9,0.548],
+     [-2.7,0.608],[-2.5,0.692],[-2.3,0.8],[-2.1,0.932],[-1.9,1.088],[-1.7,1.268],[-1.5,1.472],[-1.3,1.7],[-1,3.6],
+     [-1,-1],[-5.6,-1]]}})";
+  // A paddle that turns for ever, away from the ball and the pins.
+  const std::string mill = R"({"name":"Mill","position":[-3,5],"builder":{"type":"Platform","size":[2,0.3],"lip":"none"},
+    "components":[{"type":"RotateMySelf","speed":90}]},)";
   const std::vector<Case> cases = {
       {"a ball resting on a ledge away from the pins", R"({"name":"Ball","position":[-3,0.5],"builder":{"type":"Ball","mass":8}},)" + ledge,
        "", "lost"},
       // The player may still cut: nothing is decided.
       {"a ball hanging still on a rope, away from the pins", HungBall(-3, 6, -3, 3), "", "playing"},
       {"a ball cut down onto a ledge away from the pins", HungBall(-3, 6, -3, 2) + "," + ledge, "30 swipe -4 4.5 -2 4.5 5\n", "lost"},
+      {"a ball rocking in a hollow away from the pins", hollow, "", "lost", 12},
+      {"a ball resting on a ledge while a paddle turns far from it", mill + R"({"name":"Ball","position":[-3,0.5],"builder":{"type":"Ball","mass":8}},)" + ledge,
+       "", "lost"},
   };
   std::vector<std::string> files;
   for (auto& c : cases) files.push_back(StopLevel(c.dynamic));
@@ -179,7 +193,7 @@ TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
   for (size_t i = 0; i < cases.size(); ++i) {
     SimOptions o;
     o.level = static_cast<int>(i) + 1;
-    o.maxFrames = 600;
+    o.maxFrames = 900;
     o.framesAfterOutcome = 120;  // on to the game-over panel
     eng::InputScript script;
     ASSERT_EQ(script.Parse(cases[i].script), "");
@@ -188,7 +202,7 @@ TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
     if (r.outcome != "lost") continue;
     // At rest, asleep, then the beat: not at once, and well before a player gives up.
     EXPECT_GT(r.outcomeTime, 1.0) << cases[i].what;
-    EXPECT_LT(r.outcomeTime, 3.5) << cases[i].what;
+    EXPECT_LT(r.outcomeTime, cases[i].latest) << cases[i].what;
     EXPECT_NEAR(r.panelTime - r.outcomeTime, 1.4, 0.05) << cases[i].what << ": the usual game-over sequence";
   }
 }

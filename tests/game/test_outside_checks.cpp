@@ -130,8 +130,8 @@ TEST(OutsideChecks, TheTraceOfAWonLevelOneListsTheWinTheStoredKeysAndTheJingle) 
 TEST(OutsideChecks, HomePlayLoseHomeEndsOnTheHomeScreenWithNoPanelAndNoLevel) {
   GameRun r("walk");
   r.Script("120 tap Main/Pages/Home/PlayButton\n" + Shifted("levels/normal/001.lose.txt", 130) +
-           "420 tap Main/InGame/GameOverPanel/Card/HomeButton\n");
-  r.o.app.frames = 500;
+           "720 tap Main/InGame/GameOverPanel/Card/HomeButton\n");
+  r.o.app.frames = 800;
   r.o.strictScript = true;
   ASSERT_EQ(r.Go(), 0);
   Json dump = r.Dump();

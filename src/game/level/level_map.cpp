@@ -193,6 +193,7 @@ void LevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
   currentDeadBall = 0;
   sinceSettleCheck_ = 0;
   settledSince_ = -1;
+  sway_.Reset();
   startedAt_ = eng::Time::time();
   Active();
 }
@@ -229,7 +230,7 @@ void LevelMap::Update() {
   sinceSettleCheck_ += eng::Time::deltaTime();
   if (sinceSettleCheck_ < kSettleCheckEvery) return;
   sinceSettleCheck_ = 0;
-  if (!PinsOutOfReach(content.get(), MoreCuts::Possible)) {
+  if (!PinsOutOfReach(content.get(), MoreCuts::Possible, &sway_)) {
     settledSince_ = -1;
     return;
   }
@@ -341,6 +342,7 @@ bool LevelMap::ReverseStep() {
   cloneDynamicObj.reset();
   sinceSettleCheck_ = 0;
   settledSince_ = -1;
+  sway_.Reset();
   startedAt_ = eng::Time::time();
   StartCoroutine(ActivationPause());
   return true;

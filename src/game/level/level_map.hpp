@@ -9,6 +9,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/time/routine.hpp"
 #include "game/level/catalogue.hpp"
+#include "game/level/settle.hpp"
 
 namespace game {
 
@@ -126,6 +127,7 @@ class LevelMap : public eng::Component, public ICleanable {
   bool freezing_ = false;
   float sinceSettleCheck_ = 0;  // game seconds
   double settledSince_ = -1;    // game time the level was first seen unwinnable, or -1
+  SwayWatch sway_;
   double startedAt_ = 0;        // game time the level was set up
 };
 

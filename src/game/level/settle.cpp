@@ -6,11 +6,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <queue>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/runtime.hpp"
+#include "engine/time/time.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/effector_2d.hpp"
 #include "game/layers.hpp"
@@ -108,7 +110,11 @@ bool AtRest(const b2Body* b) {
   return !b->IsAwake() || (b->GetLinearVelocity().Length() < kRestSpeed && std::fabs(b->GetAngularVelocity()) < kRestSpin);
 }
 
-bool IsFixed(const b2Body* b) {
+using Bodies = std::vector<const b2Body*>;
+
+// `movers` are driven round for ever: never fixed, even while they pause.
+bool FixedBody(const b2Body* b, const Bodies& movers) {
+  if (std::find(movers.begin(), movers.end(), b) != movers.end()) return false;
   if (b->GetType() == b2_staticBody) return true;
   return b->GetType() == b2_kinematicBody && b->GetLinearVelocity().LengthSquared() == 0 && b->GetAngularVelocity() == 0;
 }
@@ -119,7 +125,8 @@ using ReachMap = std::unordered_map<const b2Body*, Reach>;
 // Every moving body's discs: shortest paths over the joints `use` keeps, from each fixed joint
 // point, through the bodies (a rigid body keeps the distances between its points) and across
 // joints (a hinge joins two points, a distance joint keeps them within its longest length).
-ReachMap Bounds(b2World& w, const JointFilter& use) {
+ReachMap Bounds(b2World& w, const JointFilter& use, const Bodies& movers) {
+  auto IsFixed = [&](const b2Body* b) { return FixedBody(b, movers); };
   struct Node {
     b2Body* body;
     b2Vec2 local;
@@ -234,16 +241,123 @@ std::vector<std::vector<const b2Body*>> CuttableRopes(eng::GameObject* level) {
 
 bool Contains(const std::vector<const b2Body*>& v, const b2Body* b) { return std::find(v.begin(), v.end(), b) != v.end(); }
 
+constexpr double kSwayWindow = 3.0;  // game seconds
+
+// Samples every dynamic body, with the energy of the group of bodies it is joined in.
+void RecordSway(SwayWatch& watch, b2World& w, double now) {
+  std::unordered_map<const b2Body*, std::pair<float, int>> groupOf;
+  const b2Vec2 g = w.GetGravity();
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() != b2_dynamicBody || !b->IsEnabled() || groupOf.count(b)) continue;
+    std::vector<const b2Body*> group{b};
+    for (size_t i = 0; i < group.size(); ++i)
+      for (const b2JointEdge* e = group[i]->GetJointList(); e; e = e->next) {
+        const b2Body* o = e->other;
+        if (e->joint->IsEnabled() && o->IsEnabled() && o->GetType() == b2_dynamicBody &&
+            std::find(group.begin(), group.end(), o) == group.end())
+          group.push_back(o);
+      }
+    float energy = 0;
+    for (const b2Body* m : group) {
+      float v = m->GetLinearVelocity().Length(), spin = m->GetAngularVelocity();
+      energy += 0.5f * m->GetMass() * v * v + 0.5f * m->GetInertia() * spin * spin -
+                m->GetMass() * m->GetGravityScale() * b2Dot(g, m->GetWorldCenter());
+    }
+    for (const b2Body* m : group) groupOf[m] = {energy, static_cast<int>(group.size())};
+  }
+  for (auto it = watch.tracks.begin(); it != watch.tracks.end();)
+    it = groupOf.count(static_cast<const b2Body*>(it->first)) ? std::next(it) : watch.tracks.erase(it);
+  for (auto& [b, eg] : groupOf) {
+    auto& track = watch.tracks[b];
+    track.push_back({now, b->GetPosition().x, b->GetPosition().y, eg.first, eg.second});
+    while (track.size() > 2 && now - track[1].time >= kSwayWindow) track.erase(track.begin());
+  }
+}
+
+// A body that has swayed to and fro: over the last few seconds it turned back at least twice,
+// its energy has not grown, its group has stayed whole, and the later half of its path stays
+// within the box of the earlier half. A body falling or rolling away leaves that box at once.
+std::optional<Disc> Swaying(const std::vector<SwayWatch::Sample>& track, double now) {
+  constexpr float kTolerance = 0.05f;  // world units
+  if (track.empty() || now - track.front().time < kSwayWindow) return std::nullopt;
+  const auto& first = track.front();
+  const auto& last = track.back();
+  if (last.energy > first.energy + 1e-3f * std::fabs(first.energy) + 1e-3f) return std::nullopt;
+  double mid = (first.time + now) / 2;
+  b2Vec2 lo{kInf, kInf}, hi{-kInf, -kInf};
+  for (auto& s : track) {
+    if (s.group != first.group) return std::nullopt;
+    if (s.time > mid) continue;
+    lo = b2Min(lo, {s.x, s.y});
+    hi = b2Max(hi, {s.x, s.y});
+  }
+  for (auto& s : track)
+    if (s.time > mid && (s.x < lo.x - kTolerance || s.x > hi.x + kTolerance || s.y < lo.y - kTolerance || s.y > hi.y + kTolerance))
+      return std::nullopt;
+  auto turns = [&](auto coord) {
+    int n = 0, dir = 0;
+    for (size_t i = 1; i < track.size(); ++i) {
+      float d = coord(track[i]) - coord(track[i - 1]);
+      if (std::fabs(d) < 1e-3f) continue;
+      int way = d > 0 ? 1 : -1;
+      n += dir != 0 && way != dir;
+      dir = way;
+    }
+    return n;
+  };
+  if (turns([](auto& s) { return s.x; }) < 2 && turns([](auto& s) { return s.y; }) < 2) return std::nullopt;
+  b2Vec2 c = 0.5f * (lo + hi);
+  return Disc{c, (hi - lo).Length() / 2 + kTolerance};
+}
+
 }  // namespace
 
-bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
+bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
   if (!level) return false;
+  b2World& w = eng::PhysicsWorld::Get().world();
+  const double now = eng::Time::time();
+  if (watch) RecordSway(*watch, w, now);
   if (GadgetsBusy(*level)) return false;
+  std::vector<MoverSweep> sweeps;
+  if (!MoverSweeps(*level, sweeps)) return false;
+  Bodies movers;
+  for (auto& m : sweeps)
+    if (const b2Body* b = m.body->body()) movers.push_back(b);
+  auto IsFixed = [&](const b2Body* b) { return FixedBody(b, movers); };
   // Forces that act without contact could wake a sleeping body.
   for (auto* root : eng::Runtime::Get().scene.roots())
     for (auto* e : root->GetComponentsInChildren<eng::Effector2D>(false))
       if (e->isActiveAndEnabled()) return false;
-  b2World& w = eng::PhysicsWorld::Get().world();
+
+  // A ball already counted lost, or a free body (or bodies joined only to each other, such as a
+  // ball trailing a cut rope) that has dropped below everything fixed, falls on for good:
+  // nothing is left under it to send it back up.
+  Bodies gone;
+  for (BowlingBall* ball : level->GetComponentsInChildren<BowlingBall>(false))
+    if (ball->isDead)
+      if (auto* rb = ball->GetComponent<eng::Rigidbody2D>(); rb && rb->body()) gone.push_back(rb->body());
+  float floor = kInf;
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+    if (b->IsEnabled() && IsFixed(b) && b->GetFixtureList()) floor = std::min(floor, BodyBox(b).lo.y);
+  Bodies grouped;
+  std::unordered_map<const b2Body*, const b2Body*> groupOf;  // joined bodies share one
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
+    if (!b->IsEnabled() || IsFixed(b) || Contains(grouped, b)) continue;
+    Bodies group{b};
+    bool held = false;
+    for (size_t i = 0; i < group.size(); ++i)
+      for (const b2JointEdge* e = group[i]->GetJointList(); e; e = e->next) {
+        const b2Body* o = e->other;
+        if (!e->joint->IsEnabled() || !o->IsEnabled() || Contains(group, o)) continue;
+        if (IsFixed(o)) held = true;
+        else group.push_back(o);
+      }
+    grouped.insert(grouped.end(), group.begin(), group.end());
+    for (const b2Body* m : group) groupOf[m] = b;
+    bool below = std::all_of(group.begin(), group.end(),
+                             [&](const b2Body* g) { return g->GetGravityScale() > 0 && BodyBox(g).hi.y < floor; });
+    if (!held && below) gone.insert(gone.end(), group.begin(), group.end());
+  }
 
   std::vector<Box> pins;
   std::vector<const b2Body*> standing;
@@ -251,7 +365,7 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
     if (p->isDead) continue;
     auto* rb = p->GetComponent<eng::Rigidbody2D>();
     b2Body* b = rb ? rb->body() : nullptr;
-    if (!b || !b->IsEnabled()) continue;
+    if (!b || !b->IsEnabled() || Contains(gone, b)) continue;
     if (!AtRest(b)) return false;
     standing.push_back(b);
     pins.push_back(BodyBox(b));
@@ -267,11 +381,11 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
       if (Contains(r, b)) return &r;
     return nullptr;
   };
-  ReachMap bounds = Bounds(w, [&](b2Joint* j) { return !onRope(j->GetBodyA()) && !onRope(j->GetBodyB()); });
+  ReachMap bounds = Bounds(w, [&](b2Joint* j) { return !onRope(j->GetBodyA()) && !onRope(j->GetBodyB()); }, movers);
   std::vector<const b2Body*> freed;
   for (auto& r : ropes) {
     auto own = [&](const b2Body* b) { return Contains(r, b) || IsFixed(b); };
-    ReachMap ropeBounds = Bounds(w, [&](b2Joint* j) { return own(j->GetBodyA()) && own(j->GetBodyB()); });
+    ReachMap ropeBounds = Bounds(w, [&](b2Joint* j) { return own(j->GetBodyA()) && own(j->GetBodyB()); }, movers);
     for (const b2Body* seg : r) {
       auto it = ropeBounds.find(seg);
       bounds[seg] = it == ropeBounds.end() ? Reach{} : it->second;
@@ -283,29 +397,41 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
       if (Contains(r, b) && !IsFixed(a)) freed.push_back(a);
     }
   }
+  for (auto& m : sweeps)
+    if (const b2Body* b = m.body->body())
+      bounds[b] = Reach{{Disc{{m.centre.x, m.centre.y}, m.reach + Extent(b, {0, 0}) + kSlack}}};
+  // A swaying body is left to itself only while nothing else can reach it.
+  std::vector<std::pair<const b2Body*, Box>> swaying;
+  std::vector<Disc> sways;
+  if (watch)
+    for (auto& [key, track] : watch->tracks) {
+      auto* b = static_cast<const b2Body*>(key);
+      // A cut still to come may send a body on a rope anywhere; one at rest needs no track.
+      if (Contains(freed, b) || AtRest(b)) continue;
+      if (auto d = Swaying(track, now)) {
+        float r = d->radius + Extent(b, {0, 0}) + kSlack;
+        swaying.push_back({b, Box{d->centre - b2Vec2(r, r), d->centre + b2Vec2(r, r)}});
+        sways.push_back({d->centre, r});
+      }
+    }
   const Reach anywhere;
   auto reachOf = [&](const b2Body* b) -> const Reach& {
     auto it = bounds.find(b);
     return it == bounds.end() ? anywhere : it->second;
   };
-  // A ball already counted lost, or a free body that has dropped below everything fixed,
-  // falls on for good: nothing is left under it to send it back up.
-  std::vector<const b2Body*> gone;
-  for (BowlingBall* ball : level->GetComponentsInChildren<BowlingBall>(false))
-    if (ball->isDead)
-      if (auto* rb = ball->GetComponent<eng::Rigidbody2D>(); rb && rb->body()) gone.push_back(rb->body());
-  float floor = kInf;
-  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext())
-    if (b->IsEnabled() && IsFixed(b) && b->GetFixtureList()) floor = std::min(floor, BodyBox(b).lo.y);
-  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext())
-    if (b->IsEnabled() && !IsFixed(b) && !b->GetJointList() && b->GetGravityScale() > 0 && BodyBox(b).hi.y < floor)
-      gone.push_back(b);
   // Bodies that move, and the sleeping ones they may wake, until no more join.
   std::vector<const b2Body*> moving, sleeping;
   for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
     if (!b->IsEnabled() || IsFixed(b)) continue;
     if (Contains(standing, b) || Contains(gone, b)) continue;
-    (!AtRest(b) || Contains(freed, b) ? moving : sleeping).push_back(b);
+    (!AtRest(b) || Contains(freed, b) || Contains(movers, b) ? moving : sleeping).push_back(b);
+  }
+  for (size_t i = 0; i < swaying.size(); ++i) {
+    auto [b, box] = swaying[i];
+    bool pushed = std::any_of(moving.begin(), moving.end(), [&](const b2Body* m) {
+      return groupOf[m] != groupOf[b] && !Contains(gone, m) && reachOf(m).CanTouch(box);
+    });
+    if (!pushed) bounds[b].discs.push_back(sways[i]);
   }
   for (bool grew = true; grew;) {
     grew = false;
@@ -327,7 +453,10 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
     for (auto& p : pins)
       if (r.CanTouch(p)) return false;
   }
-  // A hanger hangs what enters it on a new rope: that rope must stay clear of the pins too.
+  // A hanger hangs a ball that enters it on a new rope: that rope must stay clear of the pins too.
+  Bodies balls;
+  for (BowlingBall* ball : level->GetComponentsInChildren<BowlingBall>(false))
+    if (auto* rb = ball->GetComponent<eng::Rigidbody2D>(); rb && rb->body()) balls.push_back(rb->body());
   for (RopeHanger* h : level->GetComponentsInChildren<RopeHanger>(false)) {
     if (!h->ropeTemplate) continue;
     b2Vec2 at{h->transform()->position().x, h->transform()->position().y};
@@ -338,7 +467,12 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
     for (auto* c : h->gameObject()->GetComponents<eng::CircleCollider2D>()) trigger = std::max(trigger, c->radius);
     Box zone{{at.x - trigger - kContactMargin, at.y - trigger - kContactMargin},
              {at.x + trigger + kContactMargin, at.y + trigger + kContactMargin}};
-    bool reached = std::any_of(moving.begin(), moving.end(), [&](const b2Body* m) { return reachOf(m).CanTouch(zone); });
+    auto caught = [&](const b2Body* m) {
+      return std::any_of(h->list.begin(), h->list.end(), [&](auto& c) { return c.get() && c->body() == m; });
+    };
+    bool reached = std::any_of(moving.begin(), moving.end(), [&](const b2Body* m) {
+      return Contains(balls, m) && !caught(m) && reachOf(m).CanTouch(zone);
+    });
     if (!reached) continue;
     if (cuts == MoreCuts::Possible) return false;  // the new rope can be cut anywhere on its swing
     float radius = length * kStretch + 0.5f + kSlack;

@@ -1,4 +1,6 @@
 #pragma once
+#include <unordered_map>
+#include <vector>
 
 namespace eng {
 class GameObject;
@@ -17,6 +19,24 @@ enum class MoreCuts { Possible, None };
 // run as long as no cut comes that `cuts` does not allow for. Reads the world only.
 // At rest means asleep or all but still; a body passing through zero speed at the top of a
 // bounce is all but still too, so callers trust only an answer that holds for a while.
-bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts);
+//
+// With a `watch` kept from check to check, a body that has rocked to and fro in one place for
+// a few seconds without gaining energy (a ball in a hollow, a swinging end of rope) counts as
+// staying where it has been.
+struct SwayWatch;
+bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch = nullptr);
+
+// Where the bodies of one level have been at the last checks.
+struct SwayWatch {
+  void Reset() { tracks.clear(); }
+
+  struct Sample {
+    double time;
+    float x, y;
+    float energy;  // of the body and everything joined to it
+    int group;     // how many bodies that is
+  };
+  std::unordered_map<const void*, std::vector<Sample>> tracks;
+};
 
 }  // namespace game

@@ -122,6 +122,7 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
   auto* gc = GameController::Instance;
   int after = -1;
   int settledChecks = 0;
+  SwayWatch sway;
   bool bonus = false;
   MapProgress last;
   // Frames after the last scripted action (a swipe's release included), once it is fed.
@@ -154,7 +155,7 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
     // The check costs about a frame; every tenth frame is soon enough, and three answers in a
     // row rule out a body only passing through rest.
     if (o.stopWhenSettled && r.outcomeFrame == 0 && frame >= quietFrom && frame % 10 == 0) {
-      bool out = gc->levelMap && PinsOutOfReach(gc->levelMap->content.get(), MoreCuts::None);
+      bool out = gc->levelMap && PinsOutOfReach(gc->levelMap->content.get(), MoreCuts::None, &sway);
       settledChecks = out ? settledChecks + 1 : 0;
       if (settledChecks >= 3) {
         r.settled = true;

@@ -1,6 +1,9 @@
 #include "game/physics/gadgets/gadgets.hpp"
 
+#include <algorithm>
+
 #include "engine/core/object.hpp"
+#include "engine/physics/physics.hpp"
 #include "game/physics/gadgets/launchers.hpp"
 #include "game/physics/gadgets/movers.hpp"
 #include "game/physics/gadgets/pads.hpp"
@@ -29,18 +32,65 @@ bool GadgetsBusy(const eng::GameObject& level) {
     if (p->busy()) return true;
   for (auto* b : level.GetComponentsInChildren<RemoteButton>(false))
     if (b->busy()) return true;
-  // Movers never rest: their bodies read as still between steps, but they will come round.
   for (auto* m : level.GetComponentsInChildren<MoveablePlatform>(false))
     if (m->canMove) return true;
   for (auto* m : level.GetComponentsInChildren<TouchMove>(false))
     if (m->canMove) return true;
-  if (!level.GetComponentsInChildren<RotateMySelf>(false).empty() ||
-      !level.GetComponentsInChildren<RotateAroundObj>(false).empty() ||
-      !level.GetComponentsInChildren<RotateLimitAngle>(false).empty() ||
-      !level.GetComponentsInChildren<BalancingMovement>(false).empty() ||
-      !level.GetComponentsInChildren<MoveTrackingPoint>(false).empty())
-    return true;
   return false;
+}
+
+namespace {
+
+// The mover's own body, when it is the only body its object carries.
+const eng::Rigidbody2D* SoleBody(const eng::Component& c) {
+  auto bodies = c.gameObject()->GetComponentsInChildren<eng::Rigidbody2D>(true);
+  return bodies.size() == 1 && bodies[0]->gameObject() == c.gameObject() ? bodies[0] : nullptr;
+}
+
+}  // namespace
+
+bool MoverSweeps(const eng::GameObject& level, std::vector<MoverSweep>& out) {
+  out.clear();
+  // Turning in place: the origin stays put.
+  auto spin = [&](const eng::Component& c) {
+    const eng::Rigidbody2D* rb = SoleBody(c);
+    if (rb) out.push_back({rb, rb->position(), 0});
+    return rb != nullptr;
+  };
+  for (auto* m : level.GetComponentsInChildren<RotateMySelf>(false))
+    if (!spin(*m)) return false;
+  for (auto* m : level.GetComponentsInChildren<RotateLimitAngle>(false))
+    if (!spin(*m)) return false;
+  for (auto* m : level.GetComponentsInChildren<BalancingMovement>(false))
+    if (!spin(*m)) return false;
+  for (auto* m : level.GetComponentsInChildren<RotateAroundObj>(false)) {
+    const eng::Rigidbody2D* rb = SoleBody(*m);
+    if (!rb) return false;
+    if (!m->targetPos) {
+      out.push_back({rb, rb->position(), 0});
+      continue;
+    }
+    eng::Vec2 pivot = m->targetPos->transform().position().xy();
+    out.push_back({rb, pivot, (rb->position() - pivot).Length()});
+  }
+  // Along straight legs between stops: within the disc about the stops and where it is now.
+  for (auto* m : level.GetComponentsInChildren<MoveTrackingPoint>(false)) {
+    const eng::Rigidbody2D* rb = SoleBody(*m);
+    if (!rb) return false;
+    std::vector<eng::Vec2> pts{rb->position()};
+    for (auto& h : m->poss)
+      if (h) pts.push_back(h->transform().position().xy());
+    eng::Vec2 lo = pts[0], hi = pts[0];
+    for (auto& p : pts) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    eng::Vec2 c = (lo + hi) * 0.5f;
+    float r = 0;
+    for (auto& p : pts) r = std::max(r, (p - c).Length());
+    out.push_back({rb, c, r});
+  }
+  return true;
 }
 
 }  // namespace game

@@ -1,7 +1,11 @@
 #pragma once
+#include <vector>
+
+#include "engine/core/math.hpp"
 
 namespace eng {
 class GameObject;
+class Rigidbody2D;
 }
 
 namespace game {
@@ -12,7 +16,18 @@ void RegisterGadgetTypes();
 // True while a gadget under `level` is in the middle of something that will move a body
 // without more input: a launcher holding or firing a body, a spring still punching, a portal
 // with a body inside or queued, a struck button whose doors have yet to open or are opening,
-// or a mover that keeps going.
+// or a platform moved by touch or by its path.
 bool GadgetsBusy(const eng::GameObject& level);
+
+// Where a body driven round for ever by a mover can go: its origin never leaves the disc of
+// `reach` about `centre`.
+struct MoverSweep {
+  const eng::Rigidbody2D* body;
+  eng::Vec2 centre;
+  float reach;
+};
+
+// The sweeps of every running mover under `level`; false when one of them cannot be bounded.
+bool MoverSweeps(const eng::GameObject& level, std::vector<MoverSweep>& out);
 
 }  // namespace game
