@@ -268,6 +268,17 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
     return nullptr;
   };
   ReachMap bounds = Bounds(w, [&](b2Joint* j) { return !onRope(j->GetBodyA()) && !onRope(j->GetBodyB()); });
+  // A mover's parts stay within its sweep, and it always counts as moving, pausing or not.
+  std::vector<const b2Body*> movers;
+  for (const MoverBound& m : MoverBounds(*level))
+    for (auto* c : m.object->GetComponentsInChildren<eng::Collider2D>(false)) {
+      const b2Body* b = c->body();
+      if (!b || !b->IsEnabled() || Contains(movers, b)) continue;
+      float r = Extent(b, b->GetLocalPoint({m.object->transform().position().x, m.object->transform().position().y}));
+      if (!(r < kInf)) continue;
+      movers.push_back(b);
+      bounds[b] = Reach{{Disc{{m.centre.x, m.centre.y}, m.radius + r + kSlack}}};
+    }
   std::vector<const b2Body*> freed;
   for (auto& r : ropes) {
     auto own = [&](const b2Body* b) { return Contains(r, b) || IsFixed(b); };
@@ -303,9 +314,9 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
   // Bodies that move, and the sleeping ones they may wake, until no more join.
   std::vector<const b2Body*> moving, sleeping;
   for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
-    if (!b->IsEnabled() || IsFixed(b)) continue;
+    if (!b->IsEnabled() || (IsFixed(b) && !Contains(movers, b))) continue;
     if (Contains(standing, b) || Contains(gone, b)) continue;
-    (!AtRest(b) || Contains(freed, b) ? moving : sleeping).push_back(b);
+    (!AtRest(b) || Contains(freed, b) || Contains(movers, b) ? moving : sleeping).push_back(b);
   }
   for (bool grew = true; grew;) {
     grew = false;
