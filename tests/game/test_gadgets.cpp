@@ -204,12 +204,15 @@ TEST_F(Gadgets, AFansWindStopsAtTheFirstWallNotAtTriggersAndPushesWhatIsInside) 
     {"name":"Fan","position":[-5,0],"builder":{"type":"Fan","force":10,"reach":8}},
     {"name":"Coin","position":[-3.5,0],"components":[{"type":"CircleCollider2D","isTrigger":true,"radius":0.3}]},
     {"name":"Wall","position":[-1.9,0],"components":[{"type":"BoxCollider2D","size":[0.2,3]}]},
-    {"name":"Ball","position":[-3,0.4],"builder":{"type":"Ball","mass":1,"radius":0.3}})");
+    {"name":"Ball","position":[-3,0.4],"builder":{"type":"Ball","mass":1,"radius":0.3}},
+    {"name":"OnRay","position":[-4,0],"builder":{"type":"Ball","mass":1,"radius":0.3}})");
   Frames(3);
   auto* fan = root->Find("Fan")->GetComponent<Fan>();
   EXPECT_NEAR(fan->reach(), 3, 1e-3f);  // the wall's face, 3 units along the fan's right axis
   EXPECT_NEAR(fan->bc->size.x, 3, 1e-3f);
   EXPECT_GT(root->Find("Ball")->GetComponent<eng::Rigidbody2D>()->velocity().x, 0.2f);
+  // A ball on the ray is blown too: what the wind moves does not cut it short.
+  EXPECT_GT(root->Find("OnRay")->GetComponent<eng::Rigidbody2D>()->velocity().x, 0.2f);
   // Beside the ray, the ball is in the wind but does not cut it short. The wall gone, the
   // wind reaches its full length.
   root->Find("Wall")->SetActive(false);

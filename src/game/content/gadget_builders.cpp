@@ -82,15 +82,18 @@ std::string ReadHint(const Json& p, GameObject& gadget, BuildContext& ctx, Vec2 
   return {};
 }
 
-// Optional "path": points (local to the object) a mover on it travels; they become the
-// children of a "Path" holder, drawn as small dots.
+// Optional "path": points (relative to the object) a mover on it travels; they become the
+// children of a holder beside it, drawn as small dots.
 std::string ReadPath(const Json& p, GameObject& target, BuildContext& ctx, GameObject*& holder) {
   holder = nullptr;
   if (!p.contains("path")) return {};
   const Json& path = p["path"];
   if (!path.is_array() || path.empty() || path.size() > 16) return "path: 1 to 16 points";
   std::string err;
-  holder = Child(ctx, target, "Path", {0, 0}, err);
+  // Beside the mover, not under it: the path stays where it was laid while the mover runs it.
+  GameObject* parent = target.parent();
+  holder = parent ? Child(ctx, *parent, (target.name() + "Path").c_str(), target.transform().localPosition().xy(), err)
+                  : Child(ctx, target, "Path", {0, 0}, err);
   if (!holder) return err;
   for (size_t i = 0; i < path.size(); ++i) {
     Vec2 at;
@@ -319,7 +322,6 @@ std::string BuildPlatform(const Json& p, GameObject& target, BuildContext& ctx) 
   }
   GameObject* path = nullptr;
   if (auto e = ReadPath(p, target, ctx, path); !e.empty()) return e;
-  // The path stays where it was laid while the platform travels it.
   if (path) {
     if (auto* m = target.GetComponent<MoveablePlatform>()) m->wayPointHolder = path;
     if (auto* m = target.GetComponent<TouchMove>()) m->wayPointHolder = path;

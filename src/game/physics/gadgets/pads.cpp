@@ -378,15 +378,17 @@ void Fan::SetReach(float d) {
 void Fan::FixedUpdate() {
   // From the fan's place in the world, past every trigger: wind goes through coins and portals.
   dir = Vec3{transform()->right(), 0};
-  eng::RaycastHit2D hits[4];
+  eng::RaycastHit2D hits[8];
   int n = eng::PhysicsWorld::Get().Raycast(transform()->position().xy(), dir.xy(), maxDistance,
-                                           static_cast<uint32_t>(mask), hits, 4, false);
+                                           static_cast<uint32_t>(mask), hits, 8, false);
   float d = maxDistance;
   for (int i = 0; i < n; ++i) {
-    // Its own housing does not stop its wind.
+    // Its own housing does not stop its wind, nor does what the wind blows: a ball on the
+    // ray would otherwise cut off the wind that should carry it.
     bool own = false;
     for (const eng::GameObject* g = hits[i].collider->gameObject(); g && !own; g = g->parent()) own = g == gameObject();
-    if (own) continue;
+    eng::Rigidbody2D* body = hits[i].collider->attachedRigidbody();
+    if (own || (body && body->bodyType == eng::RigidbodyType2D::Dynamic)) continue;
     d = std::max(hits[i].distance, 0.05f);
     break;
   }

@@ -168,8 +168,8 @@ class Conveyor : public eng::Component {
 };
 
 // Blows along its right axis with an area effector whose wind reaches as far as the first
-// solid thing in `mask` (triggers such as coins, stars and portals do not stop it), at most
-// `maxDistance` world units.
+// fixed solid thing in `mask` (triggers such as coins, stars and portals do not stop it, nor
+// do the balls and crates it blows), at most `maxDistance` world units.
 class Fan : public eng::Component {
   SF_COMPONENT(Fan)
  public:
