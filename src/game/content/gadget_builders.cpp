@@ -388,6 +388,9 @@ std::string BuildBoxingGlove(const Json& p, GameObject& target, BuildContext& ct
   if (auto e = BuildContext::ReadNumber(p, "rearm", 0.3, 30, rearm); !e.empty()) return e;
   std::string err;
   Look(target, "glove_box", {1.1f, 0.9f}, kFrontOrder + 1);
+  // The housing is solid and round: a ball cannot come to rest inside the picture of it, nor
+  // on top of it.
+  target.AddComponent<eng::CircleCollider2D>()->radius = 0.45f;
   GameObject* arm = Child(ctx, target, "Arm", {0, 0.45f}, err);
   if (!arm) return err;
   Look(*arm, "spring_coil", {0.35f, 0.6f}, kBackOrder);
@@ -398,8 +401,9 @@ std::string BuildBoxingGlove(const Json& p, GameObject& target, BuildContext& ct
   auto* look = Look(*glove, "boxing_glove", {0.85f, 0.85f}, kFrontOrder + 2);
   auto* zone = target.AddComponent<eng::BoxCollider2D>();
   zone->isTrigger = true;
-  zone->size = {0.9f, 0.8f};
-  zone->offset = {0, 1.6f};
+  // From the glove's face out: a ball that comes to rest against the glove is punched too.
+  zone->size = {0.9f, 1.3f};
+  zone->offset = {0, 1.4f};
   auto* ani = target.AddComponent<eng::Animator>();
   eng::AnimationClip launch;
   launch.name = "Launch";
