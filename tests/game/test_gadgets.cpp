@@ -372,4 +372,21 @@ TEST_F(Gadgets, AMoverOutOfReachOfEveryPinLetsTheLevelSettle) {
   }
 }
 
+TEST_F(Gadgets, AGadgetsHandHintShowsUntilTheGadgetIsFirstWorked) {
+  const char* pad = R"({"name":"Pad","position":[-2,-1.5],"builder":{"type":"DragPad","from":[0,0],"to":[4,0],"size":[1,0.4],"hint":"DragPadTut"}})";
+  auto* root = Load(pad);
+  Frames(2);
+  auto* hand = root->Find("Pad/Pad/HandHint");
+  ASSERT_NE(hand, nullptr);
+  EXPECT_TRUE(hand->activeSelf());
+  Play("1 wdown -2 -1.5\n5 wup -1 -1.5\n", 10);
+  EXPECT_FALSE(hand->activeSelf());
+  EXPECT_EQ(store.GetInt("DragPadTut", 0), 1);
+  rt->scene.DestroyImmediate(root);
+  // The next pad met keeps its hint hidden.
+  root = Load(pad);
+  Frames(2);
+  EXPECT_FALSE(root->Find("Pad/Pad/HandHint")->activeSelf());
+}
+
 }  // namespace
