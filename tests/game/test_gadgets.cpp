@@ -372,6 +372,21 @@ TEST_F(Gadgets, AMoverOutOfReachOfEveryPinLetsTheLevelSettle) {
   }
 }
 
+TEST_F(Gadgets, AFanBlowingAtNothingLetsTheLevelSettle) {
+  // A ball at rest outside the wind: the level is over. In the wind it is not.
+  for (auto [y, settles] : std::vector<std::pair<float, bool>>{{-2.5f, true}, {-0.5f, false}}) {
+    auto* root = Load(R"(
+      {"name":"Floor","position":[0,-3],"components":[{"type":"BoxCollider2D","size":[10,0.4]}]},
+      {"name":"Shelf","position":[-3,-1.2],"components":[{"type":"BoxCollider2D","size":[3,0.2]}]},
+      {"name":"Pin","position":[4,-2.2],"builder":{"type":"Pin"}},
+      {"name":"Fan","position":[-4.8,)" + std::to_string(y) + R"(],"builder":{"type":"Fan","force":0.5,"reach":3}},
+      {"name":"Ball","position":[-3,-0.7],"builder":{"type":"Ball","mass":4,"radius":0.3}})");
+    Frames(150);
+    EXPECT_EQ(PinsOutOfReach(root, MoreCuts::None), settles) << y;
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
 TEST_F(Gadgets, AGadgetsHandHintShowsUntilTheGadgetIsFirstWorked) {
   const char* pad = R"({"name":"Pad","position":[-2,-1.5],"builder":{"type":"DragPad","from":[0,0],"to":[4,0],"size":[1,0.4],"hint":"DragPadTut"}})";
   auto* root = Load(pad);

@@ -239,10 +239,11 @@ bool Contains(const std::vector<const b2Body*>& v, const b2Body* b) { return std
 bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts) {
   if (!level) return false;
   if (GadgetsBusy(*level)) return false;
-  // Forces that act without contact could wake a sleeping body.
+  // Forces that act without contact move what is in their area; what rests outside it stays
+  // at rest, and whatever rolls in later is moving, so an empty area changes nothing.
   for (auto* root : eng::Runtime::Get().scene.roots())
     for (auto* e : root->GetComponentsInChildren<eng::Effector2D>(false))
-      if (e->isActiveAndEnabled()) return false;
+      if (e->isActiveAndEnabled() && e->pushing()) return false;
   b2World& w = eng::PhysicsWorld::Get().world();
 
   std::vector<Box> pins;
