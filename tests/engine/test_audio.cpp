@@ -262,7 +262,7 @@ const std::vector<std::string> kEffects = {
     "pin_knock_1", "pin_knock_2", "pin_knock_3", "pin_knock_4", "impact_1", "impact_2", "impact_3",
     "destroy_1", "destroy_2", "slice_ready_1", "slice_ready_2", "slice_1", "slice_2", "slice_3",
     "rope_cut", "coin", "star_1", "star_2", "star_3", "firework", "bomb", "spring", "button", "win",
-    "win_bonus", "game_over", "bubble_pop", "unlock", "whoosh", "cannon", "cannon_charge", "gear", "glass_break", "laser", "saw",
+    "win_bonus", "game_over", "bubble_pop", "unlock", "whoosh", "cannon", "cannon_charge", "punch", "gear", "glass_break", "laser", "saw",
     "splash", "pump", "door", "teleport", "fuse", "gift", "reward", "jingle", "respawn", "firework_fly",
     "firework_active", "end_chapter", "star_appear", "obj_v_obj", "balloon", "alarm", "laugh", "slap", "falling",
     "bonus_level", "clap", "star_fly_pop", "catched_thief", "stick_hurt", "whistle", "stick_angry_1",

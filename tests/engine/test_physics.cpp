@@ -902,3 +902,104 @@ TEST(Physics, KinematicBarMovedThroughItsBodyCarriesAndATeleportWakes) {
   EXPECT_GT(carried.speed, teleported.speed * 1.5f);
   EXPECT_TRUE(swungAway.awakeAfter);  // falls instead of floating where the bar was
 }
+
+// ---------------- slider, spring and fixed joints ----------------
+
+TEST(Physics, SliderKeepsItsAxisStopsAtItsLimitsAndItsMotorDrives) {
+  Sim s;
+  Rigidbody2D* rb = nullptr;
+  SliderJoint2D* slider = nullptr;
+  s.Build([&] {
+    // A block on a rail tilted 30 degrees, tied to the world at its centre, allowed 1 down.
+    auto* go = s.Obj("Block", {0, 0});
+    rb = Sim::Body(go);
+    Sim::Box(go, {0.5f, 0.5f});
+    slider = go->AddComponent<SliderJoint2D>();
+    slider->angle = 30;
+    slider->useLimits = true;
+    slider->lowerTranslation = -1;
+    slider->upperTranslation = 2;
+  });
+  s.Step(120);
+  const Vec2 axis{std::cos(30 * kDeg2Rad), std::sin(30 * kDeg2Rad)};
+  Vec2 p = rb->position();
+  EXPECT_NEAR(p.x * axis.y - p.y * axis.x, 0, 0.02f);  // still on the rail
+  EXPECT_NEAR(slider->jointTranslation(), -1, 0.03f);   // slid down to the lower stop
+  EXPECT_NEAR(rb->rotation(), 0, 0.5f);                 // a slider does not let it turn
+  slider->SetUseMotor(true);
+  slider->SetMotorSpeed(1.5f);
+  s.Step(30);
+  EXPECT_NEAR(slider->jointSpeed(), 1.5f, 0.05f);
+  s.Step(180);
+  EXPECT_NEAR(slider->jointTranslation(), 2, 0.03f);  // the motor pushes it up to the upper stop
+}
+
+TEST(Physics, SpringJointPullsBackAndOscillatesAtItsFrequency) {
+  struct Case {
+    float frequency;
+    bool rigid;
+  };
+  for (Case c : {Case{2, false}, Case{0, true}}) {
+    Sim s({0, 0});
+    Rigidbody2D* rb = nullptr;
+    s.Build([&] {
+      auto* go = s.Obj("Bob", {0, -2});
+      rb = Sim::Body(go);
+      Sim::Circle(go, 0.2f);
+      auto* j = go->AddComponent<SpringJoint2D>();
+      j->connectedAnchor = {0, 0};
+      j->autoConfigureConnectedAnchor = false;
+      j->frequency = c.frequency;
+    });
+    s.Step(1);
+    rb->SetVelocity({0, -3});  // pulled away from its rest length of 2
+    float lowest = 0, firstBack = -1;
+    for (int i = 1; i <= 120; ++i) {
+      s.Step(1);
+      lowest = std::min(lowest, rb->position().y);
+      if (firstBack < 0 && i > 2 && rb->velocity().y > 0) firstBack = static_cast<float>(i) * Time::kFixedStep;
+    }
+    if (c.rigid) {
+      EXPECT_NEAR(lowest, -2, 0.03f);  // frequency 0: a rod, no stretch
+    } else {
+      EXPECT_LT(lowest, -2.1f);
+      // The velocity turns after a quarter period: 1 / (4 f) seconds.
+      EXPECT_NEAR(firstBack, 1 / (4 * c.frequency), 0.04f);
+    }
+  }
+}
+
+TEST(Physics, FixedJointCarriesTheBodyRigidlyOrSoftly) {
+  for (float frequency : {0.0f, 3.0f}) {
+    Sim s;
+    Rigidbody2D *base = nullptr, *arm = nullptr;
+    s.Build([&] {
+      auto* b = s.Obj("Base", {0, 0});
+      base = Sim::Body(b, 4);
+      Sim::Box(b, {1, 0.2f});
+      base->bodyType = RigidbodyType2D::Kinematic;
+      auto* a = s.Obj("Arm", {1.5f, 0});
+      arm = Sim::Body(a, 1);
+      Sim::Box(a, {2, 0.1f});
+      auto* j = a->AddComponent<FixedJoint2D>();
+      j->connectedBody = base;
+      j->frequency = frequency;
+    });
+    // The base turns 90 degrees: a welded arm swings round with it, ending above the base.
+    for (int i = 1; i <= 60; ++i) {
+      base->MoveRotation(1.5f * static_cast<float>(i));
+      s.Step(1);
+    }
+    s.Step(60);
+    Vec2 p = arm->position();
+    if (frequency == 0) {
+      EXPECT_NEAR(p.x, 0, 0.05f);
+      EXPECT_NEAR(p.y, 1.5f, 0.05f);
+      EXPECT_NEAR(arm->rotation(), 90, 1);
+    } else {
+      // Soft: gravity bends it a little, but it still follows the base.
+      EXPECT_NEAR(p.y, 1.5f, 0.3f);
+      EXPECT_GT(arm->rotation(), 60);
+    }
+  }
+}

@@ -96,6 +96,11 @@ std::vector<ArtCase> ArtCases() {
       {"coin", {0.6f, 0.6f}, 0.6f},      {"confetti", {0.12f, 0.22f}, 0.5f}, {"hook", {0.6f, 0.8f}, 0.1f},
       {"hook_wheel", {0.8f, 0.8f}, 0.6f}, {"rope_hanger", {0.7f, 0.7f}, 0.3f}, {"bubble", {1.2f, 1.2f}, 0.6f},
       {"background_pattern", {11.25f, 20}, 0.005f},
+      {"boxing_glove", {0.85f, 0.85f}, 0.4f}, {"boxing_glove_off", {0.85f, 0.85f}, 0.4f}, {"glove_box", {1.1f, 0.9f}, 0.8f},
+      {"spring_bar", {2.4f, 0.35f}, 0.7f},   {"door_button", {1.2f, 0.2f}, 0.7f},       {"door_button_base", {1.5f, 0.3f}, 0.8f},
+      {"sphere", {0.8f, 0.8f}, 0.6f},        {"stone_block", {1, 1}, 0.8f},             {"stick", {2, 0.2f}, 0.7f},
+      {"color_box", {1.5f, 0.4f}, 0.8f},     {"color_disc", {1, 1}, 0.6f},              {"path_dot", {0.22f, 0.22f}, 0.3f},
+      {"gadget_hint_hand", {0.9f, 1.1f}, 0.3f},
   };
   for (int i = 0; i < 12; ++i) cases.push_back({"background_" + std::to_string(i), {11.25f, 20}, 0.99f});
   return cases;

@@ -8,10 +8,14 @@
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/effector_2d.hpp"
+#include "engine/render/renderers.hpp"
+#include "engine/time/time.hpp"
+#include "game/level/settle.hpp"
 #include "game/physics/gadgets/launchers.hpp"
 #include "game/physics/gadgets/movers.hpp"
 #include "game/physics/gadgets/pads.hpp"
 #include "game/physics/gadgets/portals.hpp"
+#include "game/physics/gadgets/props.hpp"
 #include "game/physics/gadgets/switches.hpp"
 #include "game/physics/rope.hpp"
 #include "game/physics/slice_controller.hpp"
@@ -200,12 +204,15 @@ TEST_F(Gadgets, AFansWindStopsAtTheFirstWallNotAtTriggersAndPushesWhatIsInside) 
     {"name":"Fan","position":[-5,0],"builder":{"type":"Fan","force":10,"reach":8}},
     {"name":"Coin","position":[-3.5,0],"components":[{"type":"CircleCollider2D","isTrigger":true,"radius":0.3}]},
     {"name":"Wall","position":[-1.9,0],"components":[{"type":"BoxCollider2D","size":[0.2,3]}]},
-    {"name":"Ball","position":[-3,0.4],"builder":{"type":"Ball","mass":1,"radius":0.3}})");
+    {"name":"Ball","position":[-3,0.4],"builder":{"type":"Ball","mass":1,"radius":0.3}},
+    {"name":"OnRay","position":[-4,0],"builder":{"type":"Ball","mass":1,"radius":0.3}})");
   Frames(3);
   auto* fan = root->Find("Fan")->GetComponent<Fan>();
   EXPECT_NEAR(fan->reach(), 3, 1e-3f);  // the wall's face, 3 units along the fan's right axis
   EXPECT_NEAR(fan->bc->size.x, 3, 1e-3f);
   EXPECT_GT(root->Find("Ball")->GetComponent<eng::Rigidbody2D>()->velocity().x, 0.2f);
+  // A ball on the ray is blown too: what the wind moves does not cut it short.
+  EXPECT_GT(root->Find("OnRay")->GetComponent<eng::Rigidbody2D>()->velocity().x, 0.2f);
   // Beside the ray, the ball is in the wind but does not cut it short. The wall gone, the
   // wind reaches its full length.
   root->Find("Wall")->SetActive(false);
@@ -219,6 +226,182 @@ TEST_F(Gadgets, AConveyorPushesWhatRestsOnIt) {
     {"name":"Crate","position":[0,-1.5],"components":[{"type":"Rigidbody2D","mass":2},{"type":"BoxCollider2D","size":[0.6,0.6]}]})");
   Frames(60);
   EXPECT_GT(root->Find("Crate")->transform().position().x, 0.5f);
+}
+
+TEST_F(Gadgets, ABoxingGlovePunchesABallAndReArmsOnlyThroughItsClipsEvent) {
+  eng::PhysicsWorld::Get().SetGravity({0, 0});
+  auto* root = Load(R"(
+    {"name":"Glove","position":[0,0],"builder":{"type":"BoxingGlove","force":0.3,"rearm":1.5}},
+    {"name":"Ball","position":[0,4],"builder":{"type":"Ball","mass":4,"radius":0.3}})");
+  Frames(1);
+  auto* hand = root->Find("Glove")->GetComponent<BoxingHand>();
+  auto* ball = root->Find("Ball")->GetComponent<eng::Rigidbody2D>();
+  ball->SetVelocity({0, -4});  // into the box in front of the glove
+  int frames = 0;
+  while (hand->canLaunch && frames < 60) {
+    Frames(1);
+    ++frames;
+  }
+  ASSERT_FALSE(hand->canLaunch);
+  Frames(30);
+  EXPECT_GT(ball->velocity().y, 2);  // stopped, then punched back up
+  EXPECT_NEAR(std::fabs(ball->velocity().x), 0, 0.5f);
+  // The glove stays out 0.1 short of its full reach.
+  EXPECT_NEAR(hand->handRB->position().y, 0.87f + 0.93f, 0.05f);
+  // Still spent until its clip's "ResetLaunch" event, 1.5 s (90 frames) after the punch.
+  Frames(55);
+  EXPECT_FALSE(hand->canLaunch);
+  Frames(10);
+  EXPECT_TRUE(hand->canLaunch);
+  // With no event, nothing else re-arms it.
+  hand->canLaunch = false;
+  hand->OnAnimationEvent("SomethingElse");
+  Frames(200);
+  EXPECT_FALSE(hand->canLaunch);
+}
+
+TEST_F(Gadgets, ADoorButtonOpensItsHatchOnceWhateverPressesIt) {
+  auto* root = Load(R"(
+    {"name":"Floor","position":[0,-2.3],"components":[{"type":"BoxCollider2D","size":[8,0.2]}]},
+    {"name":"Plate","position":[-2,-2.1],"builder":{"type":"DoorButton","width":1},"components":[{"type":"DoorButton","door":"#hatch"}]},
+    {"name":"Hatch","id":"hatch","position":[1,0],"builder":{"type":"Hatch","size":[2,0.2],"swing":-90}},
+    {"name":"Crate","position":[-2,-1],"components":[{"type":"Rigidbody2D","mass":2},{"type":"BoxCollider2D","size":[0.4,0.4]}]})");
+  auto* leaf = root->Find("Hatch/Leaf");
+  auto* button = root->Find("Plate")->GetComponent<DoorButton>();
+  Frames(5);
+  EXPECT_FALSE(button->isPress);
+  EXPECT_NEAR(leaf->transform().localRotation(), 0, 1e-3f);
+  Frames(60);  // the crate falls onto the plate: not a ball, but it presses it
+  EXPECT_TRUE(button->isPress);
+  EXPECT_NEAR(leaf->transform().rotation(), -90, 1);
+  EXPECT_LT(root->Find("Plate/Cap")->transform().localPosition().y, 0.1f);  // pushed in
+}
+
+TEST_F(Gadgets, SimpleRotationTiltsTo140AndBackOncePerStart) {
+  auto* root = Load(R"(
+    {"name":"Tray","id":"tray","position":[0,0],"builder":{"type":"Platform","size":[2,0.2]},"components":[{"type":"SimpleRotation"}]},
+    {"name":"Button","position":[0,-3],"builder":{"type":"Button"},"components":[{"type":"RemoteButton","obj":["#tray"]}]})");
+  auto* tray = root->Find("Tray")->GetComponent<SimpleRotation>();
+  auto* rb = root->Find("Tray")->GetComponent<eng::Rigidbody2D>();
+  root->Find("Tray")->SetTag("Untagged");
+  Frames(30);
+  EXPECT_NEAR(rb->rotation(), 0, 1e-3f);  // waits for its start
+  // The button's listeners take it: a struck button starts the tilt.
+  ASSERT_TRUE(dynamic_cast<IOnButtonActivated*>(tray));
+  tray->StartRotation();
+  float most = 0;
+  int steps = 0;
+  while (tray->canRotate && steps < 1000) {
+    Frames(1);
+    ++steps;
+    most = std::max(most, rb->rotation());
+  }
+  EXPECT_FALSE(tray->canRotate);
+  EXPECT_NEAR(most, 140, 0.81f);
+  EXPECT_NEAR(rb->rotation(), 0, 0.81f);
+  // 11 steps of pause, 175 up, 11 more, 175 back: about 372 physics steps.
+  EXPECT_NEAR(static_cast<float>(steps) / 60, 372 * eng::Time::fixedDeltaTime(), 0.1f);
+  tray->StartRotation();
+  Frames(60);
+  EXPECT_GT(rb->rotation(), 20);  // a second start tilts it again
+}
+
+TEST_F(Gadgets, ColouredShapesOtherThanBrownBoxesCountAsGround) {
+  struct Case {
+    const char* color;
+    bool circle;
+    bool ground;
+  };
+  for (Case c : {Case{"brown", false, false}, Case{"blue", false, true}, Case{"orange", false, true},
+                 Case{"green", true, false}, Case{"brown", true, false}}) {
+    auto* root = Load(std::string(R"({"name":"Shape","tag":"Untagged","builder":{"type":"ColorShape","color":")") + c.color +
+                      R"(","circle":)" + (c.circle ? "true" : "false") + "}}");
+    Frames(1);
+    auto* shape = root->Find("Shape");
+    EXPECT_EQ(shape->CompareTag("Ground"), c.ground) << c.color << " " << c.circle;
+    auto* ctl = shape->GetComponent<ColorObjectController>();
+    ctl->ChangeColor(static_cast<int>(ObjectColor::pink));
+    EXPECT_EQ(shape->GetComponent<eng::SpriteRenderer>()->color.r, ctl->listColor[2].r);
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
+TEST_F(Gadgets, ABlockThudsOnlyAboveItsImpactEnergy) {
+  eng::PhysicsWorld::Get().SetGravity({0, 0});
+  // 2 kg and 9 J: the hit must come faster than 3 units a second.
+  for (auto [speed, thuds] : std::vector<std::pair<float, bool>>{{2.5f, false}, {3.5f, true}}) {
+    auto* root = Load(R"(
+      {"name":"Wall","position":[0,-1],"components":[{"type":"BoxCollider2D","size":[4,0.2]}]},
+      {"name":"Block","position":[0,0],"builder":{"type":"Block","size":[0.6,0.6],"mass":2,"threshold":9}})");
+    Frames(1);
+    root->Find("Block")->GetComponent<eng::Rigidbody2D>()->SetVelocity({0, -speed});
+    Frames(30);
+    EXPECT_EQ(root->Find("Block")->GetComponent<PhysicBlock>()->hits() > 0, thuds) << speed;
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
+TEST_F(Gadgets, ASpringPadsCoilStretchesWithItsPlateAndItsPlateRings) {
+  auto* root = Load(R"(
+    {"name":"Pad","position":[0,-3],"builder":{"type":"SpringPad","width":1.4}},
+    {"name":"Ball","position":[0,-1.5],"builder":{"type":"Ball","mass":2,"radius":0.3}})");
+  Frames(2);
+  auto* coil = root->Find("Pad/Foot/Coil");
+  const float rest = coil->transform().localScale().y;
+  EXPECT_NEAR(rest, 1, 0.01f);
+  float most = rest;
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    most = std::max(most, coil->transform().localScale().y);
+  }
+  EXPECT_GT(most, 1.8f);  // the plate went 0.74 up: the coil followed it
+  EXPECT_GE(root->Find("Pad/Foot/Plate")->GetComponent<SpringController>()->rings(), 1);
+}
+
+TEST_F(Gadgets, AMoverOutOfReachOfEveryPinLetsTheLevelSettle) {
+  // A windmill spinning for ever: far from the pins the level is over, close by it is not.
+  for (auto [x, settles] : std::vector<std::pair<float, bool>>{{-3.5f, true}, {1.2f, false}}) {
+    auto* root = Load(R"(
+      {"name":"Floor","position":[0,-3],"components":[{"type":"BoxCollider2D","size":[10,0.4]}]},
+      {"name":"Pin","position":[2.5,-2.2],"builder":{"type":"Pin"}},
+      {"name":"Mill","position":[)" + std::to_string(x) + R"(,-0.5],"builder":{"type":"Platform","size":[2.4,0.2]},
+       "components":[{"type":"RotateMySelf","speed":90}]})");
+    Frames(150);
+    EXPECT_EQ(PinsOutOfReach(root, MoreCuts::None), settles) << x;
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
+TEST_F(Gadgets, AFanBlowingAtNothingLetsTheLevelSettle) {
+  // A ball at rest outside the wind: the level is over. In the wind it is not.
+  for (auto [y, settles] : std::vector<std::pair<float, bool>>{{-2.5f, true}, {-0.5f, false}}) {
+    auto* root = Load(R"(
+      {"name":"Floor","position":[0,-3],"components":[{"type":"BoxCollider2D","size":[10,0.4]}]},
+      {"name":"Shelf","position":[-3,-1.2],"components":[{"type":"BoxCollider2D","size":[3,0.2]}]},
+      {"name":"Pin","position":[4,-2.2],"builder":{"type":"Pin"}},
+      {"name":"Fan","position":[-4.8,)" + std::to_string(y) + R"(],"builder":{"type":"Fan","force":0.5,"reach":3}},
+      {"name":"Ball","position":[-3,-0.7],"builder":{"type":"Ball","mass":4,"radius":0.3}})");
+    Frames(150);
+    EXPECT_EQ(PinsOutOfReach(root, MoreCuts::None), settles) << y;
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
+TEST_F(Gadgets, AGadgetsHandHintShowsUntilTheGadgetIsFirstWorked) {
+  const char* pad = R"({"name":"Pad","position":[-2,-1.5],"builder":{"type":"DragPad","from":[0,0],"to":[4,0],"size":[1,0.4],"hint":"DragPadTut"}})";
+  auto* root = Load(pad);
+  Frames(2);
+  auto* hand = root->Find("Pad/Pad/HandHint");
+  ASSERT_NE(hand, nullptr);
+  EXPECT_TRUE(hand->activeSelf());
+  Play("1 wdown -2 -1.5\n5 wup -1 -1.5\n", 10);
+  EXPECT_FALSE(hand->activeSelf());
+  EXPECT_EQ(store.GetInt("DragPadTut", 0), 1);
+  rt->scene.DestroyImmediate(root);
+  // The next pad met keeps its hint hidden.
+  root = Load(pad);
+  Frames(2);
+  EXPECT_FALSE(root->Find("Pad/Pad/HandHint")->activeSelf());
 }
 
 }  // namespace

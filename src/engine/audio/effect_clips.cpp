@@ -283,6 +283,14 @@ std::vector<Recipe> Effects() {
     Mix(b, hum, 0.35, 0.05);
     return b;
   }));
+  r.push_back(Effect("punch", 0.5, [] {  // a glove on a spring: a leather smack and the coil's twang
+    Buffer b = Decayed(Filtered(Noise(0.12, 579), Pass::Low, 1800), 0.001, 0.03);
+    Mix(b, Decayed(Osc(Wave::Sine, 0.2, Glide(160, 70, 0.06)), 0.001, 0.06), 0.9);
+    Buffer twang = Osc(Wave::Triangle, 0.35, Wobble(Glide(420, 300, 0.3), 16, 8, 0.3));
+    Decay(twang, 0.005, 0.12);
+    Mix(b, twang, 0.25, 0.02);
+    return b;
+  }));
   r.push_back(Effect("gear", 0.3, [] {  // a ratchet: three quick ticks
     Buffer b;
     for (int i = 0; i < 3; ++i) Mix(b, Click(2600 - 300 * i, 0.004, 577 + i, 0.8), 0.6, 0.045 * i);

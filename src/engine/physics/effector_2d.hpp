@@ -18,6 +18,8 @@ class Effector2D : public Component, public PhysicsMember {
   ~Effector2D() override;
   void OnEnable() override;
   void OnDisable() override;
+  // Whether it pushed any body in the last physics step.
+  bool pushing() const { return !bodies_.empty(); }
 
  protected:
   // Called once per body that overlaps, in a fixed order.

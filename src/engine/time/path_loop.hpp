@@ -20,6 +20,8 @@ class PathLoop {
   Vec2 AtDistance(float distance) const;
   // The point after `seconds` at `speed` units per second.
   Vec2 AtTime(float seconds, float speed) const { return AtDistance(seconds * speed); }
+  // The curve as sampled: every point the loop passes lies on a segment between two of them.
+  const std::vector<Vec2>& samples() const { return samples_; }
 
  private:
   std::vector<Vec2> samples_;  // closed: the last equals the first

@@ -289,4 +289,131 @@ void DrawBeltArrow(Canvas& c, const ArtParams& p) {
   c.FillPolygon(tri, Paint(Alpha(Tinted(kMint, p), 0.9f)));
 }
 
+// A red glove seen from the side, knuckles along +y; off, it dims to show it is spent.
+void DrawBoxingGlove(Canvas& c, const ArtParams& p, bool lit) {
+  const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
+  if (!Drawable(r)) return;
+  const Color red = Tinted(lit ? Color::Hex(0xE8473B) : Color::Hex(0x9A4A48), p);
+  c.FillRoundRect({-r * 0.55f, -r * 0.95f}, {r * 1.1f, r * 0.5f}, r * 0.15f, Paint(Tinted(Color::Hex(0xF2F2F2), p)),
+                  eng::Canvas::Outline{r * 0.08f, Color::Hex(0x9098A8)});
+  c.FillEllipse({0, r * 0.12f}, {r * 0.88f, r * 0.8f}, Paint::Radial({-r * 0.3f, r * 0.4f}, r * 1.2f, Lighter(red, 0.45f), Darker(red, 0.35f)),
+                eng::Canvas::Outline{r * 0.09f, Darker(red, 0.6f)});
+  c.FillEllipse({-r * 0.62f, -r * 0.05f}, {r * 0.3f, r * 0.42f}, Paint(Darker(red, 0.12f)), eng::Canvas::Outline{r * 0.07f, Darker(red, 0.6f)});
+  const Vec2 seam[3] = {{-r * 0.35f, r * 0.62f}, {0, r * 0.75f}, {r * 0.4f, r * 0.6f}};
+  c.StrokePolyline(seam, r * 0.06f, Alpha(Color(1, 1, 1, 1), lit ? 0.5f : 0.25f));
+}
+void DrawBoxingGloveOn(Canvas& c, const ArtParams& p) { DrawBoxingGlove(c, p, true); }
+void DrawBoxingGloveOff(Canvas& c, const ArtParams& p) { DrawBoxingGlove(c, p, false); }
+
+void DrawGloveBox(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  const Color body = Tinted(kCoral, p);
+  c.FillRoundRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, std::min(h.x, h.y) * 0.3f, VGrad(h.y, -h.y, {{0, Lighter(body, 0.3f)}, {1, Darker(body, 0.35f)}}),
+                  eng::Canvas::Outline{h.y * 0.1f, Darker(body, 0.6f)});
+  c.FillRoundRect({-h.x * 0.5f, h.y * 0.55f}, {h.x, h.y * 0.35f}, h.y * 0.1f, Paint(Color::Hex(0x1E2233)));
+  for (float sx : {-0.7f, 0.7f}) Rivet(c, {sx * h.x, -h.y * 0.45f}, h.y * 0.16f);
+}
+
+// The spring bar's paddle: a coral plank with a coil at its hinge end.
+void DrawSpringBar(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  const Color top = Tinted(kCoral, p);
+  SteelBar(c, h, Lighter(top, 0.35f), top, Darker(top, 0.3f), std::min(h.x, h.y) * 0.8f);
+  for (float x = -h.x + h.y; x < h.x - h.y; x += h.y * 1.4f) {
+    const Vec2 chevron[3] = {{x, -h.y * 0.35f}, {x + h.y * 0.45f, 0}, {x, h.y * 0.35f}};
+    c.StrokePolyline(chevron, h.y * 0.16f, Alpha(Color(1, 1, 1, 1), 0.45f));
+  }
+}
+
+// A floor plate: the gold cap presses into a steel base.
+void DrawDoorButton(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  const Color cap = Tinted(kGold, p);
+  c.FillRoundRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, h.y * 0.8f, VGrad(h.y, -h.y, {{0, Lighter(cap, 0.4f)}, {1, Darker(cap, 0.3f)}}),
+                  eng::Canvas::Outline{h.y * 0.2f, Darker(cap, 0.55f)});
+}
+void DrawDoorButtonBase(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  c.FillRoundRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, h.y * 0.4f, VGrad(h.y, -h.y, {{0, kSteel}, {1, kSteelDark}}),
+                  eng::Canvas::Outline{h.y * 0.15f, kIron});
+  for (float sx : {-1.0f, 1.0f}) Rivet(c, {sx * (h.x - h.y * 0.6f), -h.y * 0.1f}, h.y * 0.25f);
+}
+
+// A glossy teal sphere: rounder and lighter than a bowling ball, so the two never mix up.
+void DrawSphere(Canvas& c, const ArtParams& p) {
+  const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
+  if (!Drawable(r)) return;
+  const Color g = Tinted(Color::Hex(0x3FC7C0), p);
+  c.FillCircle({0, 0}, r * 0.97f, Paint::Radial({-r * 0.35f, r * 0.35f}, r * 1.5f, Lighter(g, 0.5f), Darker(g, 0.45f)),
+               eng::Canvas::Outline{r * 0.06f, Darker(g, 0.6f)});
+  c.StrokeCircle({0, 0}, r * 0.62f, r * 0.08f, Paint(Alpha(Lighter(g, 0.6f), 0.5f)));
+}
+
+// A grey stone block with a chipped bevel and a crack.
+void DrawStoneBlock(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  const float s = std::min(h.x, h.y);
+  const Color st = Tinted(Color::Hex(0x8E96A8), p);
+  c.FillRoundRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, s * 0.18f, VGrad(h.y, -h.y, {{0, Lighter(st, 0.25f)}, {1, Darker(st, 0.3f)}}),
+                  eng::Canvas::Outline{s * 0.1f, Darker(st, 0.6f)});
+  c.FillRoundRect({-h.x * 0.8f, -h.y * 0.8f}, {h.x * 1.6f, h.y * 1.6f}, s * 0.12f, Paint(Alpha(Lighter(st, 0.15f), 0.5f)));
+  const Vec2 crack[4] = {{h.x * 0.1f, h.y * 0.8f}, {-h.x * 0.1f, h.y * 0.3f}, {h.x * 0.15f, -h.y * 0.1f}, {0, -h.y * 0.45f}};
+  c.StrokePolyline(crack, s * 0.06f, Alpha(Darker(st, 0.6f), 0.8f));
+}
+
+// A plain wooden stick with grain lines.
+void DrawStick(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  const float s = std::min(h.x, h.y);
+  const Color wood = Tinted(Color::Hex(0xC98B4E), p);
+  c.FillRoundRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, s * 0.6f, VGrad(h.y, -h.y, {{0, Lighter(wood, 0.3f)}, {1, Darker(wood, 0.3f)}}),
+                  eng::Canvas::Outline{s * 0.2f, Darker(wood, 0.6f)});
+  const Vec2 grain[2] = {{-h.x * 0.8f, h.y * 0.1f}, {h.x * 0.6f, h.y * 0.1f}};
+  c.StrokePolyline(grain, s * 0.12f, Alpha(Darker(wood, 0.4f), 0.5f));
+}
+
+// White shapes: the renderer's tint gives them their colour.
+void DrawColorBox(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  const float s = std::min(h.x, h.y);
+  c.FillRoundRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, s * 0.35f, VGrad(h.y, -h.y, {{0, Color(1, 1, 1, 1)}, {1, Color(0.72f, 0.72f, 0.72f, 1)}}),
+                  eng::Canvas::Outline{s * 0.12f, Color(0.45f, 0.45f, 0.45f, 1)});
+  const Vec2 rim[2] = {{-h.x + s * 0.5f, h.y - s * 0.35f}, {h.x - s * 0.5f, h.y - s * 0.35f}};
+  c.StrokePolyline(rim, s * 0.14f, Alpha(Color(1, 1, 1, 1), 0.7f));
+}
+void DrawColorDisc(Canvas& c, const ArtParams& p) {
+  const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
+  if (!Drawable(r)) return;
+  c.FillCircle({0, 0}, r * 0.95f, Paint::Radial({-r * 0.3f, r * 0.3f}, r * 1.4f, Color(1, 1, 1, 1), Color(0.6f, 0.6f, 0.6f, 1)),
+               eng::Canvas::Outline{r * 0.08f, Color(0.45f, 0.45f, 0.45f, 1)});
+}
+
+void DrawPathDot(Canvas& c, const ArtParams& p) {
+  const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
+  if (!Drawable(r)) return;
+  c.FillCircle({0, 0}, r * 0.8f, Paint(Alpha(Tinted(kSteelLight, p), 0.55f)), eng::Canvas::Outline{r * 0.2f, Alpha(kSteelDark, 0.6f)});
+}
+
+// A white pointing hand, fingertip at the top left of its box.
+void DrawGadgetHintHand(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  const Color skin = Tinted(Color(1, 1, 1, 1), p), line = Color::Hex(0x3A4260);
+  const float w = h.x * 0.26f;
+  c.FillCapsule({-h.x * 0.45f, h.y * 0.72f}, {-h.x * 0.45f, -h.y * 0.1f}, w, Paint(skin), eng::Canvas::Outline{w * 0.3f, line});
+  c.FillRoundRect({-h.x * 0.75f, -h.y * 0.95f}, {h.x * 1.6f, h.y * 1.05f}, h.x * 0.35f, Paint(skin), eng::Canvas::Outline{w * 0.3f, line});
+  for (float x : {-0.1f, 0.25f, 0.58f}) {
+    const Vec2 knuckle[2] = {{h.x * x, h.y * 0.08f}, {h.x * x, -h.y * 0.2f}};
+    c.StrokePolyline(knuckle, w * 0.25f, Alpha(line, 0.6f));
+  }
+  c.FillCircle({-h.x * 0.45f, h.y * 0.78f}, w * 0.55f, Paint(Alpha(Color::Hex(0xFFC83A), 0.55f)));
+}
+
 }  // namespace game::art

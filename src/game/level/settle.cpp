@@ -324,10 +324,11 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
   for (auto& m : sweeps)
     if (const b2Body* b = m.body->body()) movers.push_back(b);
   auto IsFixed = [&](const b2Body* b) { return FixedBody(b, movers); };
-  // Forces that act without contact could wake a sleeping body.
+  // Forces that act without contact move what is in their area; what rests outside it stays
+  // at rest, and whatever rolls in later is moving, so an empty area changes nothing.
   for (auto* root : eng::Runtime::Get().scene.roots())
     for (auto* e : root->GetComponentsInChildren<eng::Effector2D>(false))
-      if (e->isActiveAndEnabled()) return false;
+      if (e->isActiveAndEnabled() && e->pushing()) return false;
 
   // A ball already counted lost, or a free body (or bodies joined only to each other, such as a
   // ball trailing a cut rope) that has dropped below everything fixed, falls on for good:
@@ -422,7 +423,7 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
   // Bodies that move, and the sleeping ones they may wake, until no more join.
   std::vector<const b2Body*> moving, sleeping;
   for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
-    if (!b->IsEnabled() || IsFixed(b)) continue;
+    if (!b->IsEnabled() || (IsFixed(b) && !Contains(movers, b))) continue;
     if (Contains(standing, b) || Contains(gone, b)) continue;
     (!AtRest(b) || Contains(freed, b) || Contains(movers, b) ? moving : sleeping).push_back(b);
   }

@@ -10,9 +10,13 @@
 #include <optional>
 #include <sstream>
 
+#include <box2d/box2d.h>
+
 #include "engine/core/log.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/ui/world_pointer.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/level/mode_maps.hpp"
 #include "game/physics/gadgets/pads.hpp"
@@ -78,6 +82,23 @@ std::vector<T*> LiveGadgets() {
   return gc->levelMap->content->GetComponentsInChildren<T>(false);
 }
 
+// Gadgets a press works, other than the pads dragged or held, in hierarchy order, with the
+// point to press: the middle of a solid collider of theirs, where it is now.
+std::vector<std::pair<eng::Component*, Vec2>> Tappables() {
+  std::vector<std::pair<eng::Component*, Vec2>> out;
+  for (auto* c : LiveGadgets<eng::Component>()) {
+    if (!dynamic_cast<eng::IWorldPointerHandler*>(c) || dynamic_cast<MoveablePad*>(c) || dynamic_cast<SpinPad*>(c)) continue;
+    for (auto* col : c->gameObject()->GetComponentsInChildren<eng::Collider2D>(false)) {
+      const b2Fixture* f = col->body() ? col->body()->GetFixtureList() : nullptr;
+      if (col->isTrigger || !f) continue;
+      const b2AABB& box = f->GetAABB(0);
+      out.push_back({c, {(box.lowerBound.x + box.upperBound.x) * 0.5f, (box.lowerBound.y + box.upperBound.y) * 0.5f}});
+      break;
+    }
+  }
+  return out;
+}
+
 // Finger positions in world units, frame by frame from the press, of a drag or a hold; empty
 // when its gadget is not there.
 std::vector<Vec2> FingerPath(const PlannedCut& c) {
@@ -95,6 +116,10 @@ std::vector<Vec2> FingerPath(const PlannedCut& c) {
     if (c.rope < 0 || c.rope >= static_cast<int>(pads.size()) || !pads[static_cast<size_t>(c.rope)]->rb) return path;
     Vec2 at = pads[static_cast<size_t>(c.rope)]->rb->position();
     path.assign(static_cast<size_t>(std::max(1, c.amount)) + 1, at);
+  } else if (c.kind == PlannedCut::Kind::Tap) {
+    auto taps = Tappables();
+    if (c.rope < 0 || c.rope >= static_cast<int>(taps.size())) return path;
+    path.assign(2, taps[static_cast<size_t>(c.rope)].second);
   }
   return path;
 }
@@ -102,6 +127,7 @@ std::vector<Vec2> FingerPath(const PlannedCut& c) {
 int ActionFrames(const PlannedCut& c) {
   if (c.kind == PlannedCut::Kind::Drag) return kDragFrames;
   if (c.kind == PlannedCut::Kind::Hold) return std::max(1, c.amount);
+  if (c.kind == PlannedCut::Kind::Tap) return 1;
   return kSwipeFrames;
 }
 }  // namespace
@@ -111,6 +137,7 @@ std::string Plan::ToText() const {
   for (auto& c : cuts) {
     if (c.kind == PlannedCut::Kind::Drag) o << "[f" << c.frame << " drag p" << c.rope << " to " << c.amount << "%]";
     else if (c.kind == PlannedCut::Kind::Hold) o << "[f" << c.frame << " hold p" << c.rope << " " << c.amount << "f]";
+    else if (c.kind == PlannedCut::Kind::Tap) o << "[f" << c.frame << " tap g" << c.rope << "]";
     else o << "[f" << c.frame << (c.sweep ? " sweep" : "") << " r" << c.rope << " s" << c.segment << "]";
   }
   return o.str();
@@ -286,6 +313,7 @@ LevelGadgets CountGadgets(GameMode mode, int level) {
   o.onFrame = [&](uint64_t) {
     g.dragPads = static_cast<int>(LiveGadgets<MoveablePad>().size());
     g.spinPads = static_cast<int>(LiveGadgets<SpinPad>().size());
+    g.tappables = static_cast<int>(Tappables().size());
   };
   SimulateLevel(o, nullptr);
   return g;
@@ -340,6 +368,7 @@ std::vector<Plan> EnumerateWithGadgets(const std::vector<int>& segs, const Level
     for (int amount : {15, 30, 45, 60, 90, 120, 180}) v.push_back({0, sp, 0, false, PlannedCut::Kind::Hold, amount});
     actors.push_back(v);
   }
+  for (int t = 0; t < gadgets.tappables; ++t) actors.push_back({{0, t, 0, false, PlannedCut::Kind::Tap, 0}});
   std::vector<int> firstFrames, gaps;
   TimingGrid(k, firstFrames, gaps);
   std::vector<Plan> out;
@@ -507,7 +536,7 @@ void SolveStage(GameMode mode, int level, const SolveOptions& o, const Stage& st
   rep.ropes = static_cast<int>(segs.size());
   rep.solved = false;
   const LevelGadgets gadgets = CountGadgets(mode, level);
-  const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads;
+  const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads + gadgets.tappables;
   const bool withGadgets = actors > rep.ropes;
   if (actors == 0) {
     rep.note = "no ropes to cut";

@@ -8,6 +8,7 @@
 #include "game/physics/gadgets/movers.hpp"
 #include "game/physics/gadgets/pads.hpp"
 #include "game/physics/gadgets/portals.hpp"
+#include "game/physics/gadgets/props.hpp"
 #include "game/physics/gadgets/switches.hpp"
 
 namespace game {
@@ -17,7 +18,10 @@ void RegisterGadgetTypes() {
        {&Cannon::Type(), &SpringPad::Type(), &SpringBar::Type(), &TeleportPortal::Type(), &MoveablePad::Type(),
         &SpinPad::Type(), &MoveablePlatform::Type(), &TouchMove::Type(), &RemoteButton::Type(), &RemoteDoor::Type(),
         &RotateMySelf::Type(), &RotateAroundObj::Type(), &RotateLimitAngle::Type(), &BalancingMovement::Type(),
-        &MoveTrackingPoint::Type(), &Conveyor::Type(), &Fan::Type()})
+        &MoveTrackingPoint::Type(), &Conveyor::Type(), &Fan::Type(), &BoxingHand::Type(), &SpringCompress::Type(),
+        &SpringController::Type(), &TouchHandler::Type(), &GadgetHandHint::Type(), &DoorButton::Type(),
+        &SimpleRotation::Type(), &PhysicBlock::Type(), &Sphere::Type(), &StickController::Type(),
+        &BlockController::Type(), &ColorObjectController::Type()})
     (void)t;
 }
 
@@ -28,14 +32,14 @@ bool GadgetsBusy(const eng::GameObject& level) {
     if (!p->canLaunch) return true;
   for (auto* b : level.GetComponentsInChildren<SpringBar>(false))
     if (b->isPushing) return true;
+  for (auto* h : level.GetComponentsInChildren<BoxingHand>(false))
+    if (h->punching()) return true;
+  for (auto* r : level.GetComponentsInChildren<SimpleRotation>(false))
+    if (r->canRotate) return true;
   for (auto* p : level.GetComponentsInChildren<TeleportPortal>(false))
     if (p->busy()) return true;
   for (auto* b : level.GetComponentsInChildren<RemoteButton>(false))
     if (b->busy()) return true;
-  for (auto* m : level.GetComponentsInChildren<MoveablePlatform>(false))
-    if (m->canMove) return true;
-  for (auto* m : level.GetComponentsInChildren<TouchMove>(false))
-    if (m->canMove) return true;
   return false;
 }
 
@@ -73,13 +77,9 @@ bool MoverSweeps(const eng::GameObject& level, std::vector<MoverSweep>& out) {
     eng::Vec2 pivot = m->targetPos->transform().position().xy();
     out.push_back({rb, pivot, (rb->position() - pivot).Length()});
   }
-  // Along straight legs between stops: within the disc about the stops and where it is now.
-  for (auto* m : level.GetComponentsInChildren<MoveTrackingPoint>(false)) {
-    const eng::Rigidbody2D* rb = SoleBody(*m);
-    if (!rb) return false;
-    std::vector<eng::Vec2> pts{rb->position()};
-    for (auto& h : m->poss)
-      if (h) pts.push_back(h->transform().position().xy());
+  // Along a path: within the disc about its points and where it is now.
+  auto along = [&](const eng::Rigidbody2D* rb, std::vector<eng::Vec2> pts) {
+    pts.push_back(rb->position());
     eng::Vec2 lo = pts[0], hi = pts[0];
     for (auto& p : pts) {
       lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
@@ -89,6 +89,28 @@ bool MoverSweeps(const eng::GameObject& level, std::vector<MoverSweep>& out) {
     float r = 0;
     for (auto& p : pts) r = std::max(r, (p - c).Length());
     out.push_back({rb, c, r});
+  };
+  for (auto* m : level.GetComponentsInChildren<MoveTrackingPoint>(false)) {
+    const eng::Rigidbody2D* rb = SoleBody(*m);
+    if (!rb) return false;
+    std::vector<eng::Vec2> pts;
+    for (auto& h : m->poss)
+      if (h) pts.push_back(h->transform().position().xy());
+    along(rb, pts);
+  }
+  for (auto* m : level.GetComponentsInChildren<MoveablePlatform>(false)) {
+    if (!m->canMove) continue;
+    const eng::Rigidbody2D* rb = SoleBody(*m);
+    if (!rb) return false;
+    std::vector<eng::Vec2> pts;
+    for (auto& w : m->wayPoints) pts.push_back(w.xy());
+    along(rb, pts);
+  }
+  for (auto* m : level.GetComponentsInChildren<TouchMove>(false)) {
+    if (!m->canMove) continue;
+    const eng::Rigidbody2D* rb = SoleBody(*m);
+    if (!rb || m->path().samples().empty()) return false;
+    along(rb, m->path().samples());
   }
   return true;
 }

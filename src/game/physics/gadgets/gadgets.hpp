@@ -15,8 +15,8 @@ void RegisterGadgetTypes();
 
 // True while a gadget under `level` is in the middle of something that will move a body
 // without more input: a launcher holding or firing a body, a spring still punching, a portal
-// with a body inside or queued, a struck button whose doors have yet to open or are opening,
-// or a platform moved by touch or by its path.
+// with a body inside or queued, or a struck button whose doors have yet to open or are
+// opening. Movers that keep going are not busy: MoverSweeps says where they can reach.
 bool GadgetsBusy(const eng::GameObject& level);
 
 // Where a body driven round for ever by a mover can go: its origin never leaves the disc of

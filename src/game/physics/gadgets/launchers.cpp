@@ -1,6 +1,7 @@
 #include "game/physics/gadgets/launchers.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "engine/audio/clip_library.hpp"
 #include "engine/time/time.hpp"
@@ -201,6 +202,115 @@ eng::Routine SpringBar::Push() {
   if (rb) rb->MoveRotation(0);
   co_await eng::Wait::PhysicsStep();
   isPushing = false;
+}
+
+}  // namespace game
+
+namespace game {
+
+// ---------------- boxing glove ----------------
+
+const eng::ComponentType& BoxingHand::Type() {
+  static eng::ComponentType& t = eng::Describe<BoxingHand>("BoxingHand")
+                                     .Field("ani", &BoxingHand::ani)
+                                     .Field("force", &BoxingHand::force, 0.005, 5)
+                                     .Field("handRB", &BoxingHand::handRB)
+                                     .Field("disableMaterial", &BoxingHand::disableMaterial)
+                                     .Field("enableMaterial", &BoxingHand::enableMaterial)
+                                     .Field("renderer", &BoxingHand::renderer)
+                                     .Field("canLaunch", &BoxingHand::canLaunch)
+                                     .type();
+  return t;
+}
+
+void BoxingHand::Awake() {
+  if (bounceSFXs.empty()) bounceSFXs = {eng::ClipLibrary::Get("punch")};
+  if (!ani) ani = GetComponent<eng::Animator>();
+}
+
+void BoxingHand::OnTriggerEnter2D(eng::Collider2D* other) {
+  eng::Rigidbody2D* body = other ? other->attachedRigidbody() : nullptr;
+  if (!canLaunch || !body || !body->gameObject()->CompareTag("Ball")) return;
+  canLaunch = false;
+  Trigger(ani, "Launch");
+  currentRB = body;
+  Launch();
+  currentRB = nullptr;
+}
+
+void BoxingHand::OnAnimationEvent(const std::string& function) {
+  if (function == "ResetLaunch") ResetLaunch();
+}
+
+void BoxingHand::Launch() {
+  if (currentRB) currentRB->SetVelocity({0, 0});
+  gadget::RandomSfx(bounceSFXs, 0.8f);
+  gadget::Impact(currentRB ? currentRB->position() : transform()->position().xy());
+  StartCoroutine(Punch());
+}
+
+eng::Routine BoxingHand::Punch() {
+  punching_ = true;
+  const Vec2 up = transform()->up();
+  const Vec2 start = transform()->position().xy() + up * 0.87f;
+  const float speed = std::max(force, 0.005f);
+  if (eng::Rigidbody2D* g = handRB.get()) g->MovePosition(start);
+  co_await eng::Wait::PhysicsStep();
+  for (auto [target, linear] : {std::pair{start + up * 1.03f, true}, std::pair{start + up * 0.93f, false}}) {
+    for (;;) {
+      eng::Rigidbody2D* g = handRB.get();
+      if (!g || (g->position() - target).Length() <= 0.04f) break;
+      g->MovePosition(linear ? gadget::MoveTowards(g->position(), target, speed) : Vec2::Lerp(g->position(), target, 0.4f));
+      co_await eng::Wait::PhysicsStep();
+    }
+  }
+  punching_ = false;
+  // Blink: only the glove's own picture changes.
+  for (auto [sprite, wait] : {std::pair{&disableMaterial, 0.1f}, std::pair{&enableMaterial, 0.2f}}) {
+    if (renderer) renderer->sprite = *sprite;
+    co_await eng::Wait::Seconds(wait);
+  }
+  if (renderer) renderer->sprite = disableMaterial;
+}
+
+// ---------------- spring coil and plate ----------------
+
+const eng::ComponentType& SpringCompress::Type() {
+  static eng::ComponentType& t = eng::Describe<SpringCompress>("SpringCompress")
+                                     .Field("spring", &SpringCompress::spring)
+                                     .Field("ground", &SpringCompress::ground)
+                                     .Field("distanceScale", &SpringCompress::distanceScale, 0, 100)
+                                     .Field("distancePos", &SpringCompress::distancePos, 0.01, 100)
+                                     .type();
+  return t;
+}
+
+void SpringCompress::Awake() {
+  if (spring) baseX_ = spring->transform().localScale().x;
+  Update();
+}
+
+void SpringCompress::Update() {
+  if (!spring || !ground) return;
+  currentPos = ground->transform().localPosition().y;
+  percent = currentPos / distancePos;
+  currentScale = 0.2f + percent * distanceScale;
+  spring->transform().SetLocalScale({baseX_, currentScale, 1});
+}
+
+const eng::ComponentType& SpringController::Type() {
+  static eng::ComponentType& t = eng::Describe<SpringController>("SpringController").Field("ani", &SpringController::ani).type();
+  return t;
+}
+
+void SpringController::Awake() {
+  if (!ani && gameObject()->parent()) ani = gameObject()->parent()->GetComponent<eng::Animator>();
+}
+
+void SpringController::OnCollisionEnter2D(const eng::Collision2D&) {
+  ++rings_;
+  if (auto* s = SoundManager::Instance) s->Spring();
+  Trigger(ani, "Active");
 }
 
 }  // namespace game

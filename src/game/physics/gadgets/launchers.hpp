@@ -7,9 +7,8 @@
 #include "engine/time/routine.hpp"
 #include "game/feedback/sound_manager.hpp"
 
-namespace eng {
-class Animator;
-}
+#include "engine/render/renderers.hpp"
+#include "engine/ui/animator.hpp"
 
 namespace game {
 
@@ -78,6 +77,66 @@ class SpringBar : public eng::Component {
 
  private:
   eng::Routine Push();
+};
+
+// A glove on an arm that punches a ball entering its trigger along the gadget's up axis
+// (`force` world units per physics step on the way out) and stays out 0.1 short of full
+// reach. It re-arms only through the "ResetLaunch" event of its animator's launch clip, which
+// its builder always gives it.
+class BoxingHand : public eng::Component, public eng::IAnimationEventReceiver {
+  SF_COMPONENT(BoxingHand)
+ public:
+  std::vector<Clip> bounceSFXs;
+  eng::Handle<eng::Animator> ani;  // trigger "Launch"
+  float force = 1;
+  eng::Handle<eng::Rigidbody2D> handRB;  // kinematic glove
+  std::string disableMaterial = "boxing_glove_off";
+  std::string enableMaterial = "boxing_glove";
+  eng::Handle<eng::SpriteRenderer> renderer;  // the glove's picture: its first slot blinks
+  bool canLaunch = true;
+  eng::Rigidbody2D* currentRB = nullptr;  // only during the trigger call
+
+  void Awake() override;
+  void OnTriggerEnter2D(eng::Collider2D* other) override;
+  void OnAnimationEvent(const std::string& function) override;
+  void Launch();
+  void ResetLaunch() { canLaunch = true; }
+  bool punching() const { return punching_; }
+
+ private:
+  eng::Routine Punch();
+  bool punching_ = false;
+};
+
+// Keeps a spring's coil stretched between its foot and the plate `ground` rides on.
+class SpringCompress : public eng::Component {
+  SF_COMPONENT(SpringCompress)
+ public:
+  eng::Handle<eng::GameObject> spring, ground;
+  float distanceScale = 0.7f;
+  float distancePos = 1.5f;
+  float currentPos = 0, currentScale = 0, percent = 0;
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  float baseX_ = 1;  // the coil's own width scale, kept
+};
+
+// A spring's plate: every contact that begins on it sounds the spring and sets "Active" on
+// the animator of its parent.
+class SpringController : public eng::Component {
+  SF_COMPONENT(SpringController)
+ public:
+  eng::Handle<eng::Animator> ani;
+
+  void Awake() override;
+  void OnCollisionEnter2D(const eng::Collision2D& col) override;
+  int rings() const { return rings_; }
+
+ private:
+  int rings_ = 0;
 };
 
 }  // namespace game

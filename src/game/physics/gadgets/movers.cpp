@@ -162,4 +162,46 @@ void MoveTrackingPoint::FixedUpdate() {
   }
 }
 
+const eng::ComponentType& SimpleRotation::Type() {
+  static eng::ComponentType& t = eng::Describe<SimpleRotation>("SimpleRotation")
+                                     .Field("rb", &SimpleRotation::rb)
+                                     .Field("wise", &SimpleRotation::wise, -1, 1)
+                                     .Field("deadFrames", &SimpleRotation::deadFrames, 0, 1000)
+                                     .type();
+  return t;
+}
+
+void SimpleRotation::Awake() {
+  if (!rb) rb = GetComponent<eng::Rigidbody2D>();
+  // Its direction only: a wise of 0 would never come back.
+  wise = wise < 0 ? -1.0f : 1.0f;
+  home_ = wise;
+}
+
+void SimpleRotation::StartRotation() {
+  if (canRotate) return;
+  canRotate = true;
+  deadFramesCount = 0;
+}
+
+void SimpleRotation::FixedUpdate() {
+  if (!canRotate) return;
+  if (deadFramesCount <= deadFrames) {
+    ++deadFramesCount;
+    return;
+  }
+  if (rb) rb->MoveRotation(angle);
+  angle += wise * 0.8f;
+  // Sums of 0.8 miss 140 and 0 by a hair: compare past them.
+  if (wise == home_ && angle * home_ >= 140) {
+    angle = 140 * home_;
+    deadFramesCount = 0;
+    wise = -wise;
+  } else if (wise != home_ && angle * home_ <= 0) {
+    angle = 0;
+    canRotate = false;
+    wise = home_;
+  }
+}
+
 }  // namespace game

@@ -3,6 +3,7 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/physics/physics.hpp"
+#include "game/physics/gadgets/switches.hpp"
 
 namespace game {
 
@@ -79,9 +80,32 @@ class MoveTrackingPoint : public eng::Component {
 
   void Awake() override;
   void FixedUpdate() override;
+  const std::vector<eng::Vec2>& stops() const { return stops_; }
 
  private:
   std::vector<eng::Vec2> stops_;  // world positions taken at creation
+};
+
+// Tilts its body from 0 to 140 degrees and back, 0.8 degrees per physics step with a pause
+// of `deadFrames` + 1 steps before each way, once per StartRotation(). A remote button can
+// start it.
+class SimpleRotation : public eng::Component, public IOnButtonActivated {
+  SF_COMPONENT(SimpleRotation)
+ public:
+  eng::Handle<eng::Rigidbody2D> rb;
+  float angle = 0;
+  float wise = 1;
+  int deadFrames = 10;
+  int deadFramesCount = 0;
+  bool canRotate = false;
+
+  void Awake() override;
+  void FixedUpdate() override;
+  void StartRotation();
+  void Active() override { StartRotation(); }
+
+ private:
+  float home_ = 1;  // the way it tilts first
 };
 
 }  // namespace game

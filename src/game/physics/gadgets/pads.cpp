@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/animator.hpp"
 #include "game/physics/gadgets/gadget_kit.hpp"
+#include "engine/storage/kv_store.hpp"
+#include "game/progress/prefs.hpp"
 
 namespace game {
 
@@ -18,6 +22,60 @@ void Show(eng::Handle<eng::Animator>& ani, eng::Handle<eng::GameObject>& zone, b
 }
 }  // namespace
 
+// ---------------- hint hand and finger ----------------
+
+const eng::ComponentType& GadgetHandHint::Type() {
+  static eng::ComponentType& t = eng::Describe<GadgetHandHint>("GadgetHandHint")
+                                     .Field("key", &GadgetHandHint::key)
+                                     .Field("tap", &GadgetHandHint::tap)
+                                     .Field("slide", &GadgetHandHint::slide)
+                                     .type();
+  return t;
+}
+
+void GadgetHandHint::Awake() {
+  if (!key.empty() && Prefs().GetInt(key, 0) != 0) gameObject()->SetActive(false);
+}
+
+void GadgetHandHint::Update() {
+  // Press, slide, lift, over and over: a cosmetic loop on frame time.
+  t_ = std::fmod(t_ + eng::Time::deltaTime(), 1.6f);
+  const float along = slide.Length() > 0 ? 0.5f - 0.5f * std::cos(std::min(t_, 1.2f) / 1.2f * 3.14159265f) : 0;
+  const float press = t_ < 0.15f ? t_ / 0.15f : (t_ > 1.35f ? (1.6f - t_) / 0.25f : 1);
+  transform()->SetLocalPosition({tap + slide * along + eng::Vec2{0.18f, -0.32f} * (1 - press), 0});
+}
+
+void GadgetHandHint::Used() {
+  if (!key.empty()) Prefs().SetInt(key, 1);
+  gameObject()->SetActive(false);
+}
+
+void GadgetHandHint::Used(eng::GameObject* hint) {
+  if (!hint || !hint->activeSelf()) return;
+  if (auto* h = hint->GetComponent<GadgetHandHint>()) h->Used();
+  else hint->SetActive(false);
+}
+
+eng::Camera* TouchHandler::cam = nullptr;
+
+const eng::ComponentType& TouchHandler::Type() {
+  static eng::ComponentType& t = eng::Describe<TouchHandler>("TouchHandler").type();
+  return t;
+}
+
+void TouchHandler::Awake() { cam = eng::Camera::main(); }
+
+void TouchHandler::OnDestroy() {
+  if (cam == eng::Camera::main()) cam = nullptr;
+}
+
+Vec3 TouchHandler::GetMousePosition() {
+  Vec2 s = eng::Input::mousePosition();
+  eng::Camera* c = cam ? cam : eng::Camera::main();
+  Vec2 w = c ? c->ScreenToWorldPoint({s.x, s.y, 10}).xy() : s;
+  return {w.x, w.y - 3.9f, 0};
+}
+
 // ---------------- draggable pad ----------------
 
 const eng::ComponentType& MoveablePad::Type() {
@@ -29,6 +87,7 @@ const eng::ComponentType& MoveablePad::Type() {
                                      .Field("zoneTransform", &MoveablePad::zoneTransform)
                                      .Field("pad", &MoveablePad::pad)
                                      .Field("shadow", &MoveablePad::shadow)
+                                     .Field("handTut", &MoveablePad::handTut)
                                      .type();
   return t;
 }
@@ -56,6 +115,7 @@ void MoveablePad::OnWorldPointerDown(Vec2 world) {
   offsetTouch = Vec3{world - rb->position(), 0};
   finger_ = world;
   isPressing = true;
+  GadgetHandHint::Used(handTut.get());
 }
 
 void MoveablePad::OnWorldPointerUp(Vec2) {
@@ -121,13 +181,12 @@ void SpinPad::Awake() {
   eng::WorldPointer::Get();
   if (!rb) rb = gameObject()->GetComponentInChildren<eng::Rigidbody2D>();
   a = rb ? rb->rotation() : 0;
-  if (handTut) handTut->SetActive(true);
 }
 
 void SpinPad::OnWorldPointerDown(Vec2) {
   Show(zoneAni, zone, false);
   isPressing = true;
-  if (handTut) handTut->SetActive(false);
+  GadgetHandHint::Used(handTut.get());
 }
 
 void SpinPad::OnWorldPointerUp(Vec2) {
@@ -319,15 +378,17 @@ void Fan::SetReach(float d) {
 void Fan::FixedUpdate() {
   // From the fan's place in the world, past every trigger: wind goes through coins and portals.
   dir = Vec3{transform()->right(), 0};
-  eng::RaycastHit2D hits[4];
+  eng::RaycastHit2D hits[8];
   int n = eng::PhysicsWorld::Get().Raycast(transform()->position().xy(), dir.xy(), maxDistance,
-                                           static_cast<uint32_t>(mask), hits, 4, false);
+                                           static_cast<uint32_t>(mask), hits, 8, false);
   float d = maxDistance;
   for (int i = 0; i < n; ++i) {
-    // Its own housing does not stop its wind.
+    // Its own housing does not stop its wind, nor does what the wind blows: a ball on the
+    // ray would otherwise cut off the wind that should carry it.
     bool own = false;
     for (const eng::GameObject* g = hits[i].collider->gameObject(); g && !own; g = g->parent()) own = g == gameObject();
-    if (own) continue;
+    eng::Rigidbody2D* body = hits[i].collider->attachedRigidbody();
+    if (own || (body && body->bodyType == eng::RigidbodyType2D::Dynamic)) continue;
     d = std::max(hits[i].distance, 0.05f);
     break;
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/registry.hpp"
@@ -10,9 +11,42 @@
 
 namespace eng {
 class Animator;
+class Camera;
 }
 
 namespace game {
+
+// A pointing hand over a gadget the first time the player meets it: shown while the store
+// key `key` is 0, gone for good (key 1) once the gadget has been worked. Each gadget kind
+// carries its own key ("DragPadTut", "SpinPadTut").
+class GadgetHandHint : public eng::Component {
+  SF_COMPONENT(GadgetHandHint)
+ public:
+  std::string key;
+  eng::Vec2 tap{0, 0};     // where the finger points, local
+  eng::Vec2 slide{0, 0};   // how far it slides to show a drag (0: it presses in place)
+
+  void Awake() override;
+  void Update() override;
+  // The gadget was worked: the hint is not needed again.
+  void Used();
+  // Hides or shows the hint on a gadget's optional hint object.
+  static void Used(eng::GameObject* hint);
+
+ private:
+  float t_ = 0;
+};
+
+// The finger in world units for the main camera, lowered by 3.9 as the pad expects; only
+// differences of it are used, so the shift cancels.
+class TouchHandler : public eng::Component {
+  SF_COMPONENT(TouchHandler)
+ public:
+  static eng::Camera* cam;
+  void Awake() override;
+  void OnDestroy() override;
+  static eng::Vec3 GetMousePosition();
+};
 
 // A pad the player drags along a straight rail from `pointA` to `pointB`. The pad's body is
 // kinematic and moved through MovePosition, so it pushes what it meets. A press that starts
@@ -30,6 +64,7 @@ class MoveablePad : public eng::Component, public eng::IWorldPointerHandler {
   eng::Handle<eng::Animator> zoneAni;          // optional: "show" and "hide"
   eng::Handle<eng::GameObject> zoneTransform;  // the highlight, shown while pressed
   eng::Handle<eng::GameObject> pad, shadow;
+  eng::Handle<eng::GameObject> handTut;  // optional hint
   bool isPressing = false;
   eng::Vec3 offsetTouch;
   eng::Vec3 defaultPos;
@@ -106,6 +141,7 @@ class TouchMove : public eng::Component {
   void OnCollisionEnter2D(const eng::Collision2D& col) override;
   void Active();
   void Stop();
+  const eng::PathLoop& path() const { return path_; }
 
  private:
   eng::PathLoop path_;
@@ -132,8 +168,8 @@ class Conveyor : public eng::Component {
 };
 
 // Blows along its right axis with an area effector whose wind reaches as far as the first
-// solid thing in `mask` (triggers such as coins, stars and portals do not stop it), at most
-// `maxDistance` world units.
+// fixed solid thing in `mask` (triggers such as coins, stars and portals do not stop it, nor
+// do the balls and crates it blows), at most `maxDistance` world units.
 class Fan : public eng::Component {
   SF_COMPONENT(Fan)
  public:

@@ -108,4 +108,25 @@ eng::Routine RemoteDoor::Move() {
   moving_ = false;
 }
 
+const eng::ComponentType& DoorButton::Type() {
+  static eng::ComponentType& t = eng::Describe<DoorButton>("DoorButton")
+                                     .Field("door", &DoorButton::door)
+                                     .Field("anim", &DoorButton::anim)
+                                     .type();
+  return t;
+}
+
+void DoorButton::Awake() {
+  if (!anim) anim = GetComponent<eng::Animator>();
+}
+
+void DoorButton::OnTriggerEnter2D(eng::Collider2D* other) {
+  if (isPress || !other) return;
+  isPress = true;
+  gadget::Sfx(eng::ClipLibrary::Get("button"), 1);
+  if (door)
+    if (auto* a = door->GetComponent<eng::Animator>()) a->SetBool("Open", true);
+  if (anim) anim->SetBool("Active", true);
+}
+
 }  // namespace game

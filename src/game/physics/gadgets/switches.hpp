@@ -63,4 +63,17 @@ class RemoteDoor : public eng::Component, public IOnButtonActivated {
   bool moving_ = false;
 };
 
+// A plate that anything entering its trigger presses, once: it sets "Open" on its door's
+// animator and "Active" on its own.
+class DoorButton : public eng::Component {
+  SF_COMPONENT(DoorButton)
+ public:
+  eng::Handle<eng::GameObject> door;
+  bool isPress = false;
+  eng::Handle<eng::Animator> anim;
+
+  void Awake() override;
+  void OnTriggerEnter2D(eng::Collider2D* other) override;
+};
+
 }  // namespace game
