@@ -324,6 +324,7 @@ void RegisterGadgetBuilders() {
   eng::PrefabBuilders::Register("Button", BuildButton);
   eng::PrefabBuilders::Register("Door", BuildDoor);
   eng::PrefabBuilders::Register("Platform", BuildPlatform);
+  RegisterHazardBuilders();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/physics/gadgets/gadgets.hpp"
 
 #include "engine/core/object.hpp"
+#include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/gadgets/launchers.hpp"
 #include "game/physics/gadgets/movers.hpp"
 #include "game/physics/gadgets/pads.hpp"
@@ -16,9 +17,13 @@ void RegisterGadgetTypes() {
         &RotateMySelf::Type(), &RotateAroundObj::Type(), &RotateLimitAngle::Type(), &BalancingMovement::Type(),
         &MoveTrackingPoint::Type(), &Conveyor::Type(), &Fan::Type()})
     (void)t;
+  for (const eng::ComponentType* t :
+       {&Bomb::Type(), &TNT::Type(), &Saw::Type(), &Laser::Type(), &SpikeTrap::Type(), &WoodBox::Type()})
+    (void)t;
 }
 
 bool GadgetsBusy(const eng::GameObject& level) {
+  if (HazardsBusy(level)) return true;
   for (auto* c : level.GetComponentsInChildren<Cannon>(false))
     if (c->firing()) return true;
   for (auto* p : level.GetComponentsInChildren<SpringPad>(false))
