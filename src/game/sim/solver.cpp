@@ -12,6 +12,8 @@
 
 #include "engine/core/log.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/gadgets/pads.hpp"
 #include "game/physics/rope.hpp"
 
@@ -37,10 +39,28 @@ std::vector<T*> LiveGadgets() {
   return gc->levelMap->content->GetComponentsInChildren<T>(false);
 }
 
-// Finger positions in world units, frame by frame from the press, of a drag or a hold; empty
-// when its gadget is not there.
+// What a tap may aim at, in a fixed order whatever has gone since: crates, then balls.
+std::vector<eng::Transform*> TapTargets() {
+  std::vector<eng::Transform*> out;
+  auto* gc = GameController::Instance;
+  if (!gc || !gc->levelMap || !gc->levelMap->content) return out;
+  for (auto* w : gc->levelMap->content->GetComponentsInChildren<WoodBox>(true)) out.push_back(w->transform());
+  for (auto* b : gc->levelMap->content->GetComponentsInChildren<BowlingBall>(true)) out.push_back(b->transform());
+  return out;
+}
+
+// Finger positions in world units, frame by frame from the press, of a drag, a hold or a tap;
+// empty when its gadget is not there.
 std::vector<Vec2> FingerPath(const PlannedCut& c) {
   std::vector<Vec2> path;
+  if (c.kind == PlannedCut::Kind::Tap) {
+    auto targets = TapTargets();
+    if (c.rope < 0 || c.rope >= static_cast<int>(targets.size())) return path;
+    eng::Transform* t = targets[static_cast<size_t>(c.rope)];
+    if (!t->gameObject()->activeInHierarchy()) return path;
+    path.assign(2, t->position().xy());
+    return path;
+  }
   if (c.kind == PlannedCut::Kind::Drag) {
     auto pads = LiveGadgets<MoveablePad>();
     if (c.rope < 0 || c.rope >= static_cast<int>(pads.size()) || !pads[static_cast<size_t>(c.rope)]->rb) return path;
@@ -61,6 +81,7 @@ std::vector<Vec2> FingerPath(const PlannedCut& c) {
 int ActionFrames(const PlannedCut& c) {
   if (c.kind == PlannedCut::Kind::Drag) return kDragFrames;
   if (c.kind == PlannedCut::Kind::Hold) return std::max(1, c.amount);
+  if (c.kind == PlannedCut::Kind::Tap) return 1;
   return kSwipeFrames;
 }
 }  // namespace
@@ -70,6 +91,7 @@ std::string Plan::ToText() const {
   for (auto& c : cuts) {
     if (c.kind == PlannedCut::Kind::Drag) o << "[f" << c.frame << " drag p" << c.rope << " to " << c.amount << "%]";
     else if (c.kind == PlannedCut::Kind::Hold) o << "[f" << c.frame << " hold p" << c.rope << " " << c.amount << "f]";
+    else if (c.kind == PlannedCut::Kind::Tap) o << "[f" << c.frame << " tap t" << c.rope << "]";
     else o << "[f" << c.frame << (c.sweep ? " sweep" : "") << " r" << c.rope << " s" << c.segment << "]";
   }
   return o.str();
@@ -177,6 +199,15 @@ bool Wins(GameMode mode, int level, const eng::InputScript& s, uint64_t seed) {
   o.stopWhenSettled = true;
   return SimulateLevel(o, &s).outcome == "won";
 }
+// A plan stopped once its pins were out of reach, played on until the game calls it: a
+// ball left on a crate is lost only by the game's own rule, after the early stop.
+bool LosesInFull(GameMode mode, int level, const eng::InputScript& s, uint64_t seed) {
+  SimOptions o;
+  o.mode = mode;
+  o.level = level;
+  o.seed = seed;
+  return SimulateLevel(o, &s).outcome == "lost";
+}
 }  // namespace
 
 bool WinsWithMargin(GameMode mode, int level, const eng::InputScript& s, int margin, uint64_t seed) {
@@ -213,6 +244,13 @@ LevelGadgets CountGadgets(GameMode mode, int level) {
   o.onFrame = [&](uint64_t) {
     g.dragPads = static_cast<int>(LiveGadgets<MoveablePad>().size());
     g.spinPads = static_cast<int>(LiveGadgets<SpinPad>().size());
+    g.crates = static_cast<int>(LiveGadgets<WoodBox>().size());
+    g.bubbling.clear();
+    if (auto* gc = GameController::Instance; gc && gc->levelMap && gc->levelMap->content) {
+      auto balls = gc->levelMap->content->GetComponentsInChildren<BowlingBall>(true);
+      for (size_t i = 0; i < balls.size(); ++i)
+        if (balls[i]->isBubbling) g.bubbling.push_back(static_cast<int>(i));
+    }
   };
   SimulateLevel(o, nullptr);
   return g;
@@ -267,6 +305,9 @@ std::vector<Plan> EnumerateWithGadgets(const std::vector<int>& segs, const Level
     for (int amount : {15, 30, 45, 60, 90, 120, 180}) v.push_back({0, sp, 0, false, PlannedCut::Kind::Hold, amount});
     actors.push_back(v);
   }
+  for (int t = 0; t < gadgets.crates; ++t) actors.push_back({{0, t, 0, false, PlannedCut::Kind::Tap, 0}});
+  // Balls follow the crates among tap targets; the bubbling ones are worth a tap.
+  for (int b : gadgets.bubbling) actors.push_back({{0, gadgets.crates + b, 0, false, PlannedCut::Kind::Tap, 0}});
   std::vector<int> firstFrames, gaps;
   TimingGrid(k, firstFrames, gaps);
   std::vector<Plan> out;
@@ -432,7 +473,7 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
   auto segs = RopeSegments(mode, level);
   rep.ropes = static_cast<int>(segs.size());
   const LevelGadgets gadgets = CountGadgets(mode, level);
-  const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads;
+  const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads + gadgets.crates + static_cast<int>(gadgets.bubbling.size());
   const bool withGadgets = actors > rep.ropes;
   auto enumerate = [&](int k, bool sweeps) {
     return withGadgets ? EnumerateWithGadgets(segs, gadgets, k) : Enumerate(segs, k, sweeps);
@@ -517,16 +558,17 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
   }
   if (rep.solved) rep.note.clear();
   if (rep.solved && rep.losing.events().empty()) {
-    // A losing script shows the level can be lost: look among plans with one cut more, then
-    // among plans that cut every rope (every ball may need its own wrong release).
-    for (int k : {std::min(rep.fewestCuts + 1, actors), actors}) {
+    // A losing script shows the level can be lost: look among the plans of the winning stage
+    // played on past their early stop, then among plans with one cut more, then among plans
+    // that cut every rope (every ball may need its own wrong release).
+    for (int k : {rep.fewestCuts, std::min(rep.fewestCuts + 1, actors), actors}) {
       if (!rep.losing.events().empty()) break;
       auto more = k == rep.fewestCuts ? plans : enumerate(k, false);
       size_t step = std::max<size_t>(1, more.size() / 2000);
       for (size_t i = 0; i < more.size() && elapsed() < o.maxSeconds; i += step) {
         PlanRun run = RunPlan(mode, level, more[i], o.seed);
         ++rep.simulations;
-        if (run.result.outcome == "lost") {
+        if (run.result.outcome == "lost" || (run.result.settled && LosesInFull(mode, level, run.script, o.seed))) {
           rep.losing = run.script;
           break;
         }

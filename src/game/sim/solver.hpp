@@ -11,7 +11,7 @@ namespace game {
 // One planned action, started at `frame`: by default a cut, a short straight swipe across a
 // rope's segment.
 struct PlannedCut {
-  enum class Kind { Cut, Drag, Hold };
+  enum class Kind { Cut, Drag, Hold, Tap };
   int frame = 0;
   int rope = 0;      // index among the level's ropes, in hierarchy order
   int segment = 0;   // index of the segment within the rope, top first
@@ -21,6 +21,8 @@ struct PlannedCut {
   // Drag: press the draggable pad `rope` (index among the level's pads) and slide it to
   // `amount` percent of the way from its rail's first end to its second.
   // Hold: press the spin pad `rope` for `amount` frames.
+  // Tap: press and lift at once on tap target `rope`: the level's crates, then its balls
+  // (which a tap pops while they float in a bubble).
   Kind kind = Kind::Cut;
   int amount = 0;
 };
@@ -79,6 +81,8 @@ std::vector<int> RopeSegments(GameMode mode, int level);
 // What a finger can work in a level besides ropes.
 struct LevelGadgets {
   int dragPads = 0, spinPads = 0;
+  int crates = 0;     // wooden crates a tap smashes
+  std::vector<int> bubbling;  // balls that start in a bubble, by index among the level's balls
 };
 LevelGadgets CountGadgets(GameMode mode, int level);
 

@@ -1,5 +1,7 @@
 #include "game/physics/gadgets/hazards.hpp"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -172,9 +174,10 @@ void TNT::Awake() {
 
 void TNT::OnTriggerEnter2D(eng::Collider2D* other) {
   if (isExploded || blown_ || !other || other->isTrigger) return;
-  // Only what moves lights it: the ground it stands on touches it from the first step.
+  // Only a loose body lights it: the ground or fixed crate it stands on touches it from the
+  // first step.
   eng::Rigidbody2D* b = other->attachedRigidbody();
-  if (!b || b->bodyType == eng::RigidbodyType2D::Static) return;
+  if (!b || b->bodyType != eng::RigidbodyType2D::Dynamic) return;
   if (b->gameObject() == gameObject()) return;
   Light();
 }
@@ -346,6 +349,20 @@ void WoodBox::Smash() {
     Prefs().SetInt("WoodBoxTut", 1);
   }
   gameObject()->SetActive(false);
+}
+
+bool CratesHoldSomething(const eng::GameObject& level) {
+  for (auto* box : level.GetComponentsInChildren<WoodBox>(false)) {
+    auto* rb = box->GetComponent<eng::Rigidbody2D>();
+    b2Body* b = rb ? rb->body() : nullptr;
+    if (!b) continue;
+    for (b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
+      if (!e->contact->IsTouching() || e->other->GetType() != b2_dynamicBody) continue;
+      if (e->contact->GetFixtureA()->IsSensor() || e->contact->GetFixtureB()->IsSensor()) continue;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool HazardsBusy(const eng::GameObject& level) {

@@ -64,7 +64,7 @@ class Bomb : public eng::Component, public IExplodable {
   bool pending_ = false;
 };
 
-// A crate of TNT: anything that moves and touches its fuse lights it; after `fuseTime` it
+// A crate of TNT: any loose body that touches its fuse lights it; after `fuseTime` it
 // blows, pushing bodies within `radius` away (hardest at the centre, `maxForce` N·s) and
 // lighting the crates beside it.
 class TNT : public eng::Component, public IExplodable {
@@ -150,6 +150,10 @@ class WoodBox : public eng::Component, public eng::IWorldPointerHandler {
   void OnWorldPointerDown(eng::Vec2 world) override;
   void Smash();
 };
+
+// True while a crate still stands under a loose body that a tap would let go: the level
+// is not over while the player can still do that.
+bool CratesHoldSomething(const eng::GameObject& level);
 
 // True while a hazard has something coming: a bomb about to go off, a lit fuse or a chain.
 bool HazardsBusy(const eng::GameObject& level);
