@@ -8,6 +8,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/floaters.hpp"
 #include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
@@ -217,6 +218,77 @@ TEST_F(Hazards, ABubblingBallRisesUntilATapNearItPopsIt) {
   EXPECT_FALSE(ball->isBubbling);
   EXPECT_FALSE(root->Find("Ball/Bubble")->activeSelf());
   EXPECT_LT(ball->rb->velocity().y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Hazards, APoolSplashesOnlyForEnergeticEntriesAndNeverForItsOwnLiquid) {
+  eng::PhysicsWorld::Get().SetGravity({0, 0});
+  struct Case {
+    float speed;
+    bool liquid;
+    int splashes;
+  };
+  for (Case c : {Case{1.5f, false, 1}, Case{1.4f, false, 0}, Case{6, true, 0}}) {
+    auto* root = Load(std::string(R"({"name":"Pool","position":[0,0],"builder":{"type":"Water","size":[4,2]}},
+      {"name":"Body","position":[0,2],"layer":)") + (c.liquid ? "4" : "0") + R"(,"components":[
+        {"type":"Rigidbody2D","mass":1},{"type":"CircleCollider2D","radius":0.1}]})");
+    Frames(1);
+    Body(root, "Body")->SetVelocity({0, -c.speed});
+    Frames(60);
+    EXPECT_EQ(root->Find("Pool")->GetComponent<WaterZone>()->splashes(), c.splashes) << c.speed;
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
+TEST_F(Hazards, ABalloonIsHeldToThreeSidewaysAndTwoUpAndItsBurstDropsTheBall) {
+  struct Case {
+    Vec2 in, out;
+  };
+  for (Case c : {Case{{5, 0}, {3, 0}}, Case{{-5, 0}, {-3, 0}}, Case{{0, 4}, {0, 2}}, Case{{1, -6}, {1, -6}}}) {
+    Vec2 v = Balloon::Clamp(c.in);
+    EXPECT_FLOAT_EQ(v.x, c.out.x);
+    EXPECT_FLOAT_EQ(v.y, c.out.y);
+  }
+  auto* root = Load(R"(
+    {"name":"Balloon","id":"bl","position":[0,2],"builder":{"type":"Balloon","lift":12},"components":[{"type":"Balloon","rope":"#rope"}]},
+    {"name":"Ball","id":"ball","position":[0,-0.6],"builder":{"type":"Ball","mass":0.5,"radius":0.3}},
+    {"name":"Rope","id":"rope","position":[0,1.5],"components":[{"type":"Rope","HangFirstSegment":true,"topHook":"#bl",
+      "HangLastSegment":true,"belowHook":"#ball"}],"builder":{"type":"Rope","path":[[0,0],[0,-1.8]],"segments":6,"top":"hook"}})");
+  auto* ball = Body(root, "Ball");
+  Frames(90);
+  EXPECT_FLOAT_EQ(root->Find("Balloon")->GetComponent<Balloon>()->vel.y, 2);  // held at 2 each step
+  EXPECT_GT(ball->velocity().y, 0);  // carried up
+  root->Find("Balloon")->GetComponent<Balloon>()->Explode();
+  Frames(30);
+  EXPECT_FALSE(root->Find("Balloon")->activeSelf());
+  EXPECT_LT(ball->velocity().y, -1);
+}
+
+TEST_F(Hazards, APumpPuffsForAThirdOfASecondFromTheFirstTap) {
+  auto* root = Load(R"({"name":"Pump","position":[0,0],"builder":{"type":"Pump","force":100,"reach":3}})");
+  Frames(1);
+  auto* pump = root->Find("Pump")->GetComponent<Pump>();
+  EXPECT_FALSE(pump->blowing());
+  Play("1 wdown 0 0\n2 wup 0 0\n10 wdown 0 0\n11 wup 0 0\n", 12);
+  EXPECT_TRUE(pump->blowing());
+  Frames(8);  // 19 frames from the first tap
+  EXPECT_FALSE(pump->blowing());
+}
+
+TEST_F(Hazards, ABubbleZoneWrapsOnlyTheFirstBallThrough) {
+  eng::PhysicsWorld::Get().SetGravity({0, 0});
+  auto* root = Load(R"({"name":"Zone","position":[0,0],"builder":{"type":"BubbleZone","radius":0.8}},
+    {"name":"A","position":[-2,0.1],"builder":{"type":"Ball","radius":0.3}},
+    {"name":"B","position":[-2.8,-0.1],"builder":{"type":"Ball","radius":0.3}})");
+  Frames(1);
+  Body(root, "A")->SetVelocity({4, 0});
+  Body(root, "B")->SetVelocity({4, 0});
+  Frames(20);  // B enters during the zone's hide
+  EXPECT_TRUE(root->Find("A")->GetComponent<BowlingBall>()->isBubbling);
+  EXPECT_FALSE(root->Find("B")->GetComponent<BowlingBall>()->isBubbling);
 }
 
 }  // namespace

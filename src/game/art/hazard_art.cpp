@@ -1,5 +1,6 @@
 // Bombs, TNT, saws, lasers, spikes and the tap hint: hazards read red and black, with a
-// spark or a glow where they bite.
+// spark or a glow where they bite. Water, bubbles, balloons, pumps and pipes read blue and
+// soft.
 #include <cmath>
 
 #include "game/art/art.hpp"
@@ -143,6 +144,92 @@ void DrawTapHint(Canvas& c, const ArtParams& p) {
   c.FillCircle(b + Vec2{h.x * 0.05f, -h.y * 0.05f}, h.x * 0.28f, Paint(Color::Hex(0xFFE0C2)), Canvas::Outline{h.x * 0.05f, Color::Hex(0x6B4A3A)});
 }
 
+const Color kWater = Color::Hex(0x3FA9F5);
+
+void DrawWater(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  c.FillRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, VGrad(h.y, -h.y, {{0, Alpha(Color::Hex(0x6CC6FF), 0.7f)}, {1, Alpha(Color::Hex(0x1D5FA8), 0.85f)}}));
+  // A surface that ripples.
+  auto& pts = Scratch(0);
+  pts.clear();
+  const int n = std::max(8, static_cast<int>(h.x * 8));
+  for (int k = 0; k <= n; ++k) {
+    const float x = -h.x + 2 * h.x * static_cast<float>(k) / static_cast<float>(n);
+    pts.push_back({x, h.y - 0.04f + 0.04f * std::sin(x * 5 + p.time * 3)});
+  }
+  c.StrokePolyline(pts, 0.07f, Paint(Alpha(Color(1, 1, 1, 1), 0.75f)));
+}
+
+void DrawWaterfall(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  c.FillRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, HGrad(-h.x, h.x, {{0, Alpha(kWater, 0.35f)}, {0.5f, Alpha(Color::Hex(0x8FD6FF), 0.75f)}, {1, Alpha(kWater, 0.35f)}}));
+  // Streaks that run down, scrolled by the clock.
+  for (int k = 0; k < 5; ++k) {
+    const float x = -h.x * 0.8f + h.x * 0.4f * static_cast<float>(k);
+    const float phase = std::fmod(p.time * 0.9f + 0.23f * static_cast<float>(k), 1.0f);
+    const float y0 = h.y - 2 * h.y * phase, len = std::min(h.y * 0.5f, 1.2f);
+    const Vec2 streak[2] = {{x, y0}, {x, std::max(y0 - len, -h.y)}};
+    c.StrokePolyline(streak, h.x * 0.08f, Paint(Alpha(Color(1, 1, 1, 1), 0.55f)));
+  }
+}
+
+void DrawBubbleZone(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  const float r = std::min(h.x, h.y) * 0.9f;
+  const float pulse = 1 + 0.04f * std::sin(p.time * 4);
+  c.FillCircle({0, 0}, r * pulse, Paint::Radial({0, 0}, r, {{0, Alpha(Color::Hex(0xBDF0FF), 0.05f)}, {0.8f, Alpha(Color::Hex(0x8FE3FF), 0.25f)}, {1, Alpha(Color::Hex(0xE8FBFF), 0.7f)}}));
+  c.StrokeCircle({0, 0}, r * pulse, r * 0.05f, Paint(Alpha(Color(1, 1, 1, 1), 0.7f)));
+  for (int k = 0; k < 4; ++k) {
+    const float a = p.time * 1.3f + static_cast<float>(k) * 1.57f;
+    c.StrokeCircle({std::cos(a) * r * 0.45f, std::sin(a * 1.3f) * r * 0.4f}, r * 0.12f, r * 0.03f, Paint(Alpha(Color(1, 1, 1, 1), 0.6f)));
+  }
+}
+
+void DrawBalloon(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  const Color body = Tinted(Color::Hex(0xFF5C7A), p);
+  const Vec2 o{0, h.y * 0.12f};
+  const Vec2 rr{h.x * 0.86f, h.y * 0.78f};
+  c.FillEllipse(o, rr, Paint::Radial(o + Vec2{-rr.x * 0.35f, rr.y * 0.35f}, rr.y * 1.4f, {{0, Lighter(body, 0.35f)}, {1, Darker(body, 0.3f)}}),
+                Canvas::Outline{h.x * 0.05f, Darker(body, 0.55f)});
+  const Vec2 knot[3] = {{-h.x * 0.12f, o.y - rr.y - h.y * 0.08f}, {h.x * 0.12f, o.y - rr.y - h.y * 0.08f}, {0, o.y - rr.y + h.y * 0.02f}};
+  c.FillPolygon(knot, Paint(Darker(body, 0.2f)));
+  c.FillEllipse(o + Vec2{-rr.x * 0.4f, rr.y * 0.4f}, {rr.x * 0.18f, rr.y * 0.26f}, Paint(Color(1, 1, 1, 0.45f)));
+}
+
+void DrawPump(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  // A bellows facing +x: pleated body, a nozzle and a handle.
+  const Color leather = Color::Hex(0xB8733A);
+  c.FillRoundRect({-h.x, -h.y * 0.75f}, {h.x * 1.3f, h.y * 1.5f}, h.y * 0.3f, VGrad(h.y, -h.y, {{0, Lighter(leather, 0.25f)}, {1, Darker(leather, 0.3f)}}),
+                  Canvas::Outline{h.x * 0.06f, Darker(leather, 0.6f)});
+  for (int k = 1; k < 4; ++k) {
+    const float x = -h.x + h.x * 0.33f * static_cast<float>(k);
+    const Vec2 pleat[2] = {{x, -h.y * 0.65f}, {x, h.y * 0.65f}};
+    c.StrokePolyline(pleat, h.x * 0.05f, Paint(Alpha(Darker(leather, 0.5f), 0.7f)));
+  }
+  const Vec2 nozzle[4] = {{h.x * 0.28f, -h.y * 0.3f}, {h.x, -h.y * 0.12f}, {h.x, h.y * 0.12f}, {h.x * 0.28f, h.y * 0.3f}};
+  c.FillPolygon(nozzle, Paint(Color::Hex(0xA9B5CF)));
+  c.StrokePolygon(nozzle, h.x * 0.04f, Paint(kInk));
+  c.FillRoundRect({-h.x * 0.7f, h.y * 0.7f}, {h.x * 0.8f, h.y * 0.25f}, h.y * 0.1f, Paint(Color::Hex(0xFFC83A)), Canvas::Outline{h.x * 0.04f, kInk});
+}
+
+void DrawPipe(Canvas& c, const ArtParams& p) {
+  const Vec2 h = Half(p);
+  if (!Ok(h)) return;
+  // An upright pipe end, open at the top.
+  c.FillRoundRect({-h.x * 0.7f, -h.y}, {h.x * 1.4f, h.y * 1.5f}, h.x * 0.15f, HGrad(-h.x, h.x, {{0, Color::Hex(0x4E5A78)}, {0.4f, Color::Hex(0xC9D1E6)}, {1, Color::Hex(0x39415C)}}),
+                  Canvas::Outline{h.x * 0.08f, kInk});
+  c.FillRoundRect({-h.x, h.y * 0.45f}, {2 * h.x, h.y * 0.45f}, h.x * 0.15f, HGrad(-h.x, h.x, {{0, Color::Hex(0x5A6684)}, {0.4f, Color::Hex(0xE6ECF8)}, {1, Color::Hex(0x39415C)}}),
+                  Canvas::Outline{h.x * 0.08f, kInk});
+  c.FillEllipse({0, h.y * 0.9f}, {h.x * 0.8f, h.y * 0.1f}, Paint(Color::Hex(0x1E2A44)));
+}
+
 }  // namespace
 
 void AppendHazardArt(std::vector<std::pair<std::string, eng::ArtFn>>& e) {
@@ -150,7 +237,9 @@ void AppendHazardArt(std::vector<std::pair<std::string, eng::ArtFn>>& e) {
   static const std::pair<const char*, Fn> kAll[] = {
       {"bomb", DrawBomb},           {"tnt_crate", DrawTntCrate},   {"tnt_plunger", DrawTntPlunger},
       {"saw_blade", DrawSawBlade},  {"laser_gun", DrawLaserGun},   {"laser_beam", DrawLaserBeam},
-      {"spikes", DrawSpikes},       {"tap_hint", DrawTapHint}};
+      {"spikes", DrawSpikes},       {"tap_hint", DrawTapHint},     {"water", DrawWater},
+      {"waterfall", DrawWaterfall}, {"bubble_zone", DrawBubbleZone}, {"balloon", DrawBalloon},
+      {"pump", DrawPump},           {"pipe", DrawPipe}};
   for (const auto& [name, fn] : kAll) e.emplace_back(name, fn);
 }
 

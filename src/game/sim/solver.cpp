@@ -13,6 +13,7 @@
 #include "engine/core/log.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/floaters.hpp"
 #include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/gadgets/pads.hpp"
 #include "game/physics/rope.hpp"
@@ -39,12 +40,19 @@ std::vector<T*> LiveGadgets() {
   return gc->levelMap->content->GetComponentsInChildren<T>(false);
 }
 
-// What a tap may aim at, in a fixed order whatever has gone since: crates, then balls.
+std::vector<Balloon*> BalloonsOf() {
+  auto* gc = GameController::Instance;
+  if (!gc || !gc->levelMap || !gc->levelMap->content) return {};
+  return gc->levelMap->content->GetComponentsInChildren<Balloon>(true);
+}
+
+// What a tap may aim at, in a fixed order whatever has gone since: crates, pumps, then balls.
 std::vector<eng::Transform*> TapTargets() {
   std::vector<eng::Transform*> out;
   auto* gc = GameController::Instance;
   if (!gc || !gc->levelMap || !gc->levelMap->content) return out;
   for (auto* w : gc->levelMap->content->GetComponentsInChildren<WoodBox>(true)) out.push_back(w->transform());
+  for (auto* p : gc->levelMap->content->GetComponentsInChildren<Pump>(true)) out.push_back(p->transform());
   for (auto* b : gc->levelMap->content->GetComponentsInChildren<BowlingBall>(true)) out.push_back(b->transform());
   return out;
 }
@@ -92,6 +100,7 @@ std::string Plan::ToText() const {
     if (c.kind == PlannedCut::Kind::Drag) o << "[f" << c.frame << " drag p" << c.rope << " to " << c.amount << "%]";
     else if (c.kind == PlannedCut::Kind::Hold) o << "[f" << c.frame << " hold p" << c.rope << " " << c.amount << "f]";
     else if (c.kind == PlannedCut::Kind::Tap) o << "[f" << c.frame << " tap t" << c.rope << "]";
+    else if (c.kind == PlannedCut::Kind::Burst) o << "[f" << c.frame << " burst b" << c.rope << "]";
     else o << "[f" << c.frame << (c.sweep ? " sweep" : "") << " r" << c.rope << " s" << c.segment << "]";
   }
   return o.str();
@@ -136,16 +145,29 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
         fingers.push_back({std::move(path), frame});
         continue;
       }
-      auto ropes = LiveRopes();
-      if (c.rope < 0 || c.rope >= static_cast<int>(ropes.size())) continue;
-      Rope* r = ropes[static_cast<size_t>(c.rope)];
-      if (c.segment < 0 || c.segment >= static_cast<int>(r->segmentRBs.size())) continue;
-      eng::Rigidbody2D* rb = r->segmentRBs[static_cast<size_t>(c.segment)].get();
-      if (!rb || !rb->gameObject()->activeInHierarchy()) continue;
-      Vec2 p = rb->position();
-      Vec2 up = rb->transform()->up();
-      Vec2 across{up.y, -up.x};
-      Vec2 a = p - across * (kSwipeLength * 0.5f), b = p + across * (kSwipeLength * 0.5f);
+      Vec2 a, b, p;
+      if (c.kind == PlannedCut::Kind::Burst) {
+        // A short level swipe through the balloon where it is now.
+        auto balloons = BalloonsOf();
+        if (c.rope < 0 || c.rope >= static_cast<int>(balloons.size())) continue;
+        eng::GameObject* go = balloons[static_cast<size_t>(c.rope)]->gameObject();
+        if (!go->activeInHierarchy()) continue;
+        p = go->transform().position().xy();
+        a = p - Vec2{kSwipeLength * 0.5f, 0};
+        b = p + Vec2{kSwipeLength * 0.5f, 0};
+      } else {
+        auto ropes = LiveRopes();
+        if (c.rope < 0 || c.rope >= static_cast<int>(ropes.size())) continue;
+        Rope* r = ropes[static_cast<size_t>(c.rope)];
+        if (c.segment < 0 || c.segment >= static_cast<int>(r->segmentRBs.size())) continue;
+        eng::Rigidbody2D* rb = r->segmentRBs[static_cast<size_t>(c.segment)].get();
+        if (!rb || !rb->gameObject()->activeInHierarchy()) continue;
+        p = rb->position();
+        Vec2 up = rb->transform()->up();
+        Vec2 across{up.y, -up.x};
+        a = p - across * (kSwipeLength * 0.5f);
+        b = p + across * (kSwipeLength * 0.5f);
+      }
       if (c.sweep) {
         a = {-5.2f, p.y};
         b = {5.2f, p.y};
@@ -245,6 +267,8 @@ LevelGadgets CountGadgets(GameMode mode, int level) {
     g.dragPads = static_cast<int>(LiveGadgets<MoveablePad>().size());
     g.spinPads = static_cast<int>(LiveGadgets<SpinPad>().size());
     g.crates = static_cast<int>(LiveGadgets<WoodBox>().size());
+    g.pumps = static_cast<int>(LiveGadgets<Pump>().size());
+    g.balloons = static_cast<int>(LiveGadgets<Balloon>().size());
     g.bubbling.clear();
     if (auto* gc = GameController::Instance; gc && gc->levelMap && gc->levelMap->content) {
       auto balls = gc->levelMap->content->GetComponentsInChildren<BowlingBall>(true);
@@ -306,8 +330,11 @@ std::vector<Plan> EnumerateWithGadgets(const std::vector<int>& segs, const Level
     actors.push_back(v);
   }
   for (int t = 0; t < gadgets.crates; ++t) actors.push_back({{0, t, 0, false, PlannedCut::Kind::Tap, 0}});
-  // Balls follow the crates among tap targets; the bubbling ones are worth a tap.
-  for (int b : gadgets.bubbling) actors.push_back({{0, gadgets.crates + b, 0, false, PlannedCut::Kind::Tap, 0}});
+  // Pumps and then balls follow the crates among tap targets; the bubbling balls are worth a tap.
+  for (int t = 0; t < gadgets.pumps; ++t) actors.push_back({{0, gadgets.crates + t, 0, false, PlannedCut::Kind::Tap, 0}});
+  for (int b : gadgets.bubbling)
+    actors.push_back({{0, gadgets.crates + gadgets.pumps + b, 0, false, PlannedCut::Kind::Tap, 0}});
+  for (int b = 0; b < gadgets.balloons; ++b) actors.push_back({{0, b, 0, false, PlannedCut::Kind::Burst, 0}});
   std::vector<int> firstFrames, gaps;
   TimingGrid(k, firstFrames, gaps);
   std::vector<Plan> out;
@@ -473,7 +500,8 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
   auto segs = RopeSegments(mode, level);
   rep.ropes = static_cast<int>(segs.size());
   const LevelGadgets gadgets = CountGadgets(mode, level);
-  const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads + gadgets.crates + static_cast<int>(gadgets.bubbling.size());
+  const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads + gadgets.crates + gadgets.pumps +
+                     static_cast<int>(gadgets.bubbling.size()) + gadgets.balloons;
   const bool withGadgets = actors > rep.ropes;
   auto enumerate = [&](int k, bool sweeps) {
     return withGadgets ? EnumerateWithGadgets(segs, gadgets, k) : Enumerate(segs, k, sweeps);

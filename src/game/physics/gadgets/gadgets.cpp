@@ -1,6 +1,7 @@
 #include "game/physics/gadgets/gadgets.hpp"
 
 #include "engine/core/object.hpp"
+#include "game/physics/gadgets/floaters.hpp"
 #include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/gadgets/launchers.hpp"
 #include "game/physics/gadgets/movers.hpp"
@@ -18,12 +19,14 @@ void RegisterGadgetTypes() {
         &MoveTrackingPoint::Type(), &Conveyor::Type(), &Fan::Type()})
     (void)t;
   for (const eng::ComponentType* t :
-       {&Bomb::Type(), &TNT::Type(), &Saw::Type(), &Laser::Type(), &SpikeTrap::Type(), &WoodBox::Type()})
+       {&Bomb::Type(), &TNT::Type(), &Saw::Type(), &Laser::Type(), &SpikeTrap::Type(), &WoodBox::Type(),
+        &WaterZone::Type(), &Waterfall::Type(), &LiquidManager::Type(), &LiquidGenarate::Type(),
+        &AlphaChannelPicker::Type(), &BubbleZone::Type(), &Balloon::Type(), &Pump::Type(), &Pipe::Type()})
     (void)t;
 }
 
 bool GadgetsBusy(const eng::GameObject& level) {
-  if (HazardsBusy(level)) return true;
+  if (HazardsBusy(level) || FloatersBusy(level)) return true;
   for (auto* c : level.GetComponentsInChildren<Cannon>(false))
     if (c->firing()) return true;
   for (auto* p : level.GetComponentsInChildren<SpringPad>(false))

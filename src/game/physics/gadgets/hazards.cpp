@@ -11,6 +11,7 @@
 #include "game/feedback/effect_controllers.hpp"
 #include "game/feedback/effect_manager.hpp"
 #include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/floaters.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
 #include "game/progress/prefs.hpp"
@@ -257,7 +258,11 @@ void Saw::FixedUpdate() {
 void Saw::OnCollisionEnter2D(const eng::Collision2D& col) {
   if (!col.collider || !col.collider->isActiveAndEnabled()) return;
   gadget::Sfx(sawSFX, 1);
-  if (col.collider->gameObject()->CompareTag("Ball")) gadget::HarmBall(col.collider);
+  if (col.collider->gameObject()->CompareTag("Ball")) {
+    gadget::HarmBall(col.collider);
+  } else if (col.collider->gameObject()->CompareTag("Balloon")) {
+    if (auto* b = col.collider->gameObject()->GetComponent<Balloon>()) b->Explode();
+  }
 }
 
 // ---------------- laser ----------------
