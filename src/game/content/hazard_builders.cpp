@@ -210,11 +210,14 @@ std::string BuildWater(const Json& p, GameObject& target, BuildContext& ctx) {
   auto* area = target.AddComponent<eng::BoxCollider2D>();
   area->isTrigger = true;
   area->size = size;
-  auto* eff = target.AddComponent<eng::AreaEffector2D>();
-  eff->forceAngle = 90;
-  eff->useGlobalAngle = true;
-  eff->forceMagnitude = static_cast<float>(lift);
-  eff->drag = 2.5f;
+  // Still water has no effector: one that is on keeps the level from reading as settled.
+  if (lift > 0) {
+    auto* eff = target.AddComponent<eng::AreaEffector2D>();
+    eff->forceAngle = 90;
+    eff->useGlobalAngle = true;
+    eff->forceMagnitude = static_cast<float>(lift);
+    eff->drag = 2.5f;
+  }
   Look(target, "water", size, kFrontOrder + 4);
   std::string err;
   GameObject* surface = Child(ctx, target, "Surface", {0, size.y * 0.5f}, err);

@@ -272,8 +272,10 @@ LevelGadgets CountGadgets(GameMode mode, int level) {
     g.bubbling.clear();
     if (auto* gc = GameController::Instance; gc && gc->levelMap && gc->levelMap->content) {
       auto balls = gc->levelMap->content->GetComponentsInChildren<BowlingBall>(true);
+      // A ball that starts in a bubble, or any ball where a bubble zone may wrap it later.
+      const bool zones = !gc->levelMap->content->GetComponentsInChildren<BubbleZone>(false).empty();
       for (size_t i = 0; i < balls.size(); ++i)
-        if (balls[i]->isBubbling) g.bubbling.push_back(static_cast<int>(i));
+        if (zones || balls[i]->isBubbling) g.bubbling.push_back(static_cast<int>(i));
     }
   };
   SimulateLevel(o, nullptr);

@@ -85,7 +85,7 @@ struct LevelGadgets {
   int crates = 0;     // wooden crates a tap smashes
   int pumps = 0;      // pumps a tap puffs
   int balloons = 0;   // balloons a swipe bursts
-  std::vector<int> bubbling;  // balls that start in a bubble, by index among the level's balls
+  std::vector<int> bubbling;  // balls that start or may end up in a bubble, by index among the level's balls
 };
 LevelGadgets CountGadgets(GameMode mode, int level);
 

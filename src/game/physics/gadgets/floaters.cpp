@@ -206,6 +206,8 @@ void Pump::Awake() {
   eng::WorldPointer::Get();
   if (!pumpSFX) pumpSFX = eng::ClipLibrary::Get("pump");
   if (bc) bc->SetEnabled(false);
+  // Off between puffs: an effector that is on keeps the level from ever reading as settled.
+  if (effector) effector->SetEnabled(false);
   if (handTut) handTut->SetActive(Prefs().GetInt("PumpTut", 0) == 0);
 }
 
@@ -217,6 +219,7 @@ void Pump::Puff() {
     Prefs().SetInt("PumpTut", 1);
   }
   if (bc) bc->SetEnabled(true);
+  if (effector) effector->SetEnabled(true);
   Invoke([this] { ResetPump(); }, 0.3f);
   gadget::Sfx(pumpSFX, 1);
   if (ps) ps->Play();
@@ -224,6 +227,20 @@ void Pump::Puff() {
 
 void Pump::ResetPump() {
   if (bc) bc->SetEnabled(false);
+  if (effector) effector->SetEnabled(false);
+}
+
+bool Pump::FacesSomething() const {
+  const eng::BoxCollider2D* area = bc.get();
+  if (!area) return false;
+  const Vec2 centre = transform()->position().xy() + transform()->right() * area->offset.x + transform()->up() * area->offset.y;
+  eng::Collider2D* near[16];
+  const int n = eng::PhysicsWorld::Get().OverlapCircle(centre, std::max(area->size.x, area->size.y) * 0.5f, eng::kAllLayers, near, 16);
+  for (int i = 0; i < n; ++i) {
+    eng::Rigidbody2D* b = near[i]->attachedRigidbody();
+    if (b && b->bodyType == eng::RigidbodyType2D::Dynamic && near[i]->gameObject()->layer() != layer::Liquid) return true;
+  }
+  return false;
 }
 
 // ---------------- pipe ----------------

@@ -122,6 +122,8 @@ class Pump : public eng::Component, public eng::IWorldPointerHandler {
   void Puff();
   void ResetPump();
   bool blowing() const { return bc && bc->enabled(); }
+  // A loose body lies where a puff would push it.
+  bool FacesSomething() const;
 };
 
 // A pipe whose stream pushes what it meets along the pipe's up axis with `power` × 2 newtons.

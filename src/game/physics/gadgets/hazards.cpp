@@ -367,6 +367,8 @@ bool CratesHoldSomething(const eng::GameObject& level) {
       return true;
     }
   }
+  for (auto* pump : level.GetComponentsInChildren<Pump>(false))
+    if (pump->FacesSomething()) return true;
   return false;
 }
 

@@ -151,8 +151,8 @@ class WoodBox : public eng::Component, public eng::IWorldPointerHandler {
   void Smash();
 };
 
-// True while a crate still stands under a loose body that a tap would let go: the level
-// is not over while the player can still do that.
+// True while a crate still stands under a loose body that a tap would let go, or a pump
+// faces one it could push: the level is not over while the player can still do that.
 bool CratesHoldSomething(const eng::GameObject& level);
 
 // True while a hazard has something coming: a bomb about to go off, a lit fuse or a chain.
