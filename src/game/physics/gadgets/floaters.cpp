@@ -73,10 +73,20 @@ void LiquidManager::Draw(eng::RenderContext& ctx) {
   eng::Canvas& c = ctx.canvas;
   const eng::Color edge{color.r * 0.55f, color.g * 0.6f, color.b * 0.75f, color.a};
   const eng::Color shine{std::min(1.0f, color.r + 0.35f), std::min(1.0f, color.g + 0.35f), std::min(1.0f, color.b + 0.3f), color.a * 0.8f};
-  // Outline under body under shine: overlapping discs of each pass merge into one shape.
-  for (Vec2 p : at) c.FillCircle(p, dropRadius * 2.0f, eng::Paint(edge));
-  for (Vec2 p : at) c.FillCircle(p, dropRadius * 1.7f, eng::Paint(color));
-  for (Vec2 p : at) c.FillCircle(p + Vec2{-dropRadius * 0.5f, dropRadius * 0.6f}, dropRadius * 0.55f, eng::Paint(shine));
+  // Outline under body: overlapping discs of each pass merge into one shape. The shine goes
+  // only on drops of the surface (none just above), so the body does not read as beads.
+  const float r = dropRadius;
+  for (Vec2 p : at) c.FillCircle(p, r * 2.1f, eng::Paint(edge));
+  for (Vec2 p : at) c.FillCircle(p, r * 1.85f, eng::Paint(color));
+  for (Vec2 p : at) {
+    bool covered = false;
+    for (Vec2 q : at)
+      if (q.y > p.y + r * 0.5f && q.y < p.y + r * 3 && std::fabs(q.x - p.x) < r * 1.5f) {
+        covered = true;
+        break;
+      }
+    if (!covered) c.FillEllipse(p + Vec2{0, r * 1.1f}, {r * 1.2f, r * 0.35f}, eng::Paint(shine));
+  }
 }
 
 bool LiquidManager::Moving() const {
