@@ -307,6 +307,7 @@ std::string BuildBalloon(const Json& p, GameObject& target, BuildContext&) {
   auto* cc = target.AddComponent<eng::CircleCollider2D>();
   cc->radius = 0.5f;
   cc->offset = {0, 0.1f};
+  cc->friction = 0.05f;  // slick, so it slides up a slanted ceiling
   Look(target, "balloon", {1.1f, 1.45f}, kFrontOrder + 2);
   Ensure<Balloon>(target)->rb = rb;
   return {};
