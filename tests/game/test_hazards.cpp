@@ -20,25 +20,10 @@ using eng::Vec2;
 
 namespace {
 
-struct Hazards : Playground {
-  eng::GameObject* Load(const std::string& children) {
-    return Playground::Load(R"({"format":1,"root":{"name":"W","children":[)" + children + "]}}");
-  }
-  void Play(const std::string& text, int frames) {
-    eng::InputScript s;
-    ASSERT_EQ(s.Parse(text), "");
-    script = std::make_unique<eng::InputScript>();
-    for (auto e : s.events()) {
-      e.frame += eng::Runtime::Get().clock.frame;
-      script->Add(e);
-    }
-    script->Attach(eng::Input::Get());
-    Frames(frames);
-  }
+struct Hazards : PieceWorld {
   static eng::Rigidbody2D* Body(eng::GameObject* root, const char* path) {
     return root->Find(path)->GetComponent<eng::Rigidbody2D>();
   }
-  std::unique_ptr<eng::InputScript> script;
 };
 
 std::string Num(float v) { return std::to_string(v); }
@@ -201,6 +186,24 @@ TEST_F(Hazards, ATapSmashesACrateAndItsHintIsShownUntilThen) {
   auto* again = Load(R"({"name":"Box","position":[0,0],"builder":{"type":"WoodBox","fixed":true,"hint":true}})");
   Frames(1);
   EXPECT_FALSE(again->Find("Box/HandTut")->activeSelf());
+}
+
+TEST_F(Hazards, ALevelIsNotOverWhileACrateOrAPumpCanStillMoveABall) {
+  auto* root = Load(R"({"name":"Box","position":[0,0],"builder":{"type":"WoodBox","fixed":true}},
+    {"name":"Ball","position":[0,0.9],"builder":{"type":"Ball","radius":0.4}},
+    {"name":"Pump","position":[-4,3],"builder":{"type":"Pump","reach":2}},
+    {"name":"Far","position":[3,3],"components":[{"type":"BoxCollider2D","size":[1,0.2]}]},
+    {"name":"Other","position":[3,3.5],"builder":{"type":"Ball","radius":0.3}})");
+  Frames(30);
+  EXPECT_TRUE(CratesHoldSomething(*root));  // the ball rests on the crate
+  root->Find("Box")->GetComponent<WoodBox>()->Smash();
+  root->Find("Ball")->SetActive(false);
+  Frames(2);
+  EXPECT_FALSE(CratesHoldSomething(*root));  // nothing left for a tap to move
+  root->Find("Other")->GetComponent<eng::Rigidbody2D>()->MovePosition({-2.2f, 3});
+  root->Find("Other")->GetComponent<eng::Rigidbody2D>()->SetGravityScale(0);
+  Frames(2);
+  EXPECT_TRUE(CratesHoldSomething(*root));  // in front of the pump's nozzle
 }
 
 TEST_F(Hazards, ABubblingBallRisesUntilATapNearItPopsIt) {

@@ -6,6 +6,7 @@
 #include "engine/content/prefab.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/renderers.hpp"
+#include "game/content/builder_kit.hpp"
 #include "game/content/gadget_builders.hpp"
 #include "game/layers.hpp"
 #include "game/physics/gadgets/floaters.hpp"
@@ -20,28 +21,7 @@ using eng::Vec2;
 
 namespace {
 
-constexpr int kBackOrder = 12;
-constexpr int kFrontOrder = 14;
-
-eng::SpriteRenderer* Look(GameObject& go, const char* sprite, Vec2 size, int order) {
-  auto* r = go.AddComponent<eng::SpriteRenderer>();
-  r->sprite = sprite;
-  r->size = size;
-  r->sortingOrder = order;
-  return r;
-}
-
-GameObject* Child(BuildContext& ctx, GameObject& parent, const char* name, Vec2 at, std::string& err) {
-  GameObject* g = ctx.CreateChild(parent, name, err);
-  if (g) g->transform().SetLocalPosition({at, 0});
-  return g;
-}
-
-template <typename T>
-T* Ensure(GameObject& go) {
-  auto* c = go.GetComponent<T>();
-  return c ? c : go.AddComponent<T>();
-}
+using namespace builder_kit;
 
 // A round bomb on a body of its own. `threshold` is the ball's impact energy in joules that
 // sets it off: with balls of mass 8 a threshold of 5 would blow at a nudge, so each level
@@ -163,12 +143,7 @@ std::string BuildWoodBox(const Json& p, GameObject& target, BuildContext& ctx) {
   if (auto e = BuildContext::CheckKeys(p, {"size", "mass", "fixed", "hint"}); !e.empty()) return e;
   double mass = 3;
   Vec2 size{1, 1};
-  if (p.contains("size")) {
-    const Json& j = p["size"];
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return "size: expected [w, h]";
-    size = {j[0].get<float>(), j[1].get<float>()};
-    if (!(size.x >= 0.3f && size.x <= 8 && size.y >= 0.3f && size.y <= 8)) return "size: out of range";
-  }
+  if (auto e = ReadVec2(p, "size", {0.3f, 0.3f}, {8, 8}, size); !e.empty()) return e;
   if (auto e = BuildContext::ReadNumber(p, "mass", 0.05, 200, mass); !e.empty()) return e;
   const bool fixed = p.contains("fixed") && p["fixed"].is_boolean() && p["fixed"].get<bool>();
   const bool hint = p.contains("hint") && p["hint"].is_boolean() && p["hint"].get<bool>();
@@ -190,22 +165,12 @@ std::string BuildWoodBox(const Json& p, GameObject& target, BuildContext& ctx) {
   return {};
 }
 
-std::string ReadSize(const Json& p, Vec2 lo, Vec2 hi, Vec2& out) {
-  if (!p.contains("size")) return {};
-  const Json& j = p["size"];
-  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return "size: expected [w, h]";
-  Vec2 v{j[0].get<float>(), j[1].get<float>()};
-  if (!(v.x >= lo.x && v.x <= hi.x && v.y >= lo.y && v.y <= hi.y)) return "size: out of range";
-  out = v;
-  return {};
-}
-
 // A pool `size` wide and deep, its surface at the top; the water slows what sinks in it.
 std::string BuildWater(const Json& p, GameObject& target, BuildContext& ctx) {
   if (auto e = BuildContext::CheckKeys(p, {"size", "lift"}); !e.empty()) return e;
   Vec2 size{3, 1.5f};
   double lift = 0;
-  if (auto e = ReadSize(p, {0.5f, 0.3f}, {12, 10}, size); !e.empty()) return e;
+  if (auto e = ReadVec2(p, "size", {0.5f, 0.3f}, {12, 10}, size); !e.empty()) return e;
   if (auto e = BuildContext::ReadNumber(p, "lift", 0, 10000, lift); !e.empty()) return e;
   auto* area = target.AddComponent<eng::BoxCollider2D>();
   area->isTrigger = true;
@@ -229,7 +194,7 @@ std::string BuildWater(const Json& p, GameObject& target, BuildContext& ctx) {
 std::string BuildWaterfall(const Json& p, GameObject& target, BuildContext& ctx) {
   if (auto e = BuildContext::CheckKeys(p, {"size"}); !e.empty()) return e;
   Vec2 size{1, 4};
-  if (auto e = ReadSize(p, {0.2f, 0.5f}, {8, 20}, size); !e.empty()) return e;
+  if (auto e = ReadVec2(p, "size", {0.2f, 0.5f}, {8, 20}, size); !e.empty()) return e;
   std::string err;
   GameObject* top = Child(ctx, target, "Lip", {0, size.y * 0.5f}, err);
   if (!top) return err;
@@ -248,7 +213,7 @@ std::string BuildLiquid(const Json& p, GameObject& target, BuildContext& ctx) {
   Vec2 size{1.5f, 1};
   if (auto e = BuildContext::ReadNumber(p, "count", 1, 400, count); !e.empty()) return e;
   if (auto e = BuildContext::ReadNumber(p, "drop", 0.05, 0.5, drop); !e.empty()) return e;
-  if (auto e = ReadSize(p, {0, 0}, {12, 12}, size); !e.empty()) return e;
+  if (auto e = ReadVec2(p, "size", {0, 0}, {12, 12}, size); !e.empty()) return e;
   std::string err;
   GameObject* tpl = Child(ctx, target, "Drop", {0, 0}, err);
   if (!tpl) return err;
