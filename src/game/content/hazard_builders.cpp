@@ -208,18 +208,19 @@ std::string BuildWaterfall(const Json& p, GameObject& target, BuildContext& ctx)
 
 // `count` drops of liquid over an area `size` around the object, drawn as one blob.
 std::string BuildLiquid(const Json& p, GameObject& target, BuildContext& ctx) {
-  if (auto e = BuildContext::CheckKeys(p, {"count", "size", "drop", "pulse"}); !e.empty()) return e;
-  double count = 40, drop = 0.12;
+  if (auto e = BuildContext::CheckKeys(p, {"count", "size", "drop", "mass", "pulse"}); !e.empty()) return e;
+  double count = 40, drop = 0.12, mass = 0.05;
   Vec2 size{1.5f, 1};
   if (auto e = BuildContext::ReadNumber(p, "count", 1, 400, count); !e.empty()) return e;
   if (auto e = BuildContext::ReadNumber(p, "drop", 0.05, 0.5, drop); !e.empty()) return e;
+  if (auto e = BuildContext::ReadNumber(p, "mass", 0.01, 2, mass); !e.empty()) return e;
   if (auto e = ReadVec2(p, "size", {0, 0}, {12, 12}, size); !e.empty()) return e;
   std::string err;
   GameObject* tpl = Child(ctx, target, "Drop", {0, 0}, err);
   if (!tpl) return err;
   tpl->SetLayer(layer::Liquid);
   auto* rb = tpl->AddComponent<eng::Rigidbody2D>();
-  rb->mass = 0.05f;
+  rb->mass = static_cast<float>(mass);
   rb->linearDrag = 0.3f;
   auto* cc = tpl->AddComponent<eng::CircleCollider2D>();
   cc->radius = static_cast<float>(drop);
