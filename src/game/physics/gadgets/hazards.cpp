@@ -41,7 +41,7 @@ bool HarmBall(eng::Collider2D* c) {
   return false;
 }
 
-int Blast(const BlastSpec& s) {
+int Blast(const BlastParams& s) {
   // Wide enough that the cap is applied to real targets, not to colliders of walls.
   constexpr int kScan = 128;
   eng::Collider2D* found[kScan];
@@ -124,7 +124,7 @@ void Bomb::Explode() {
   pending_ = false;
   const Vec2 c = rb ? rb->position() : transform()->position().xy();
   Deactive();
-  gadget::BlastSpec s;
+  gadget::BlastParams s;
   s.centre = c;
   s.radius = radius;
   s.force = force;
@@ -210,7 +210,7 @@ void TNT::Blow() {
     auto* other = near[i]->gameObject()->GetComponentInParent<TNT>();
     if (other && other != this) other->DelayBlow(0.1f);
   }
-  gadget::BlastSpec s;
+  gadget::BlastParams s;
   s.centre = c;
   s.radius = radius;
   s.force = maxForce;

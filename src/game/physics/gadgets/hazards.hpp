@@ -17,7 +17,7 @@ namespace gadget {
 // What a blast does to the bodies around it. Each body is met once however many of its
 // colliders lie in range; static and kinematic ones are left out before the cap, so walls and
 // movers never crowd real targets out.
-struct BlastSpec {
+struct BlastParams {
   eng::Vec2 centre;
   float radius = 2;
   float force = 5;        // impulse along the way out
@@ -28,7 +28,7 @@ struct BlastSpec {
 };
 inline constexpr int kBlastCap = 20;
 // Bodies the blast reached, in the order they were handled.
-int Blast(const BlastSpec& s);
+int Blast(const BlastParams& s);
 
 // The ball whose own body or bubble `c` is, or null.
 BowlingBall* BallOf(eng::Collider2D* c);
