@@ -1,5 +1,6 @@
 // The level checker over every shipped level (stored scripts replayed), headless winning runs
-// of every shipped level against real time, frame cost after many levels played, and the
+// of every shipped level against real time, the checker on chapter one beside chapters six
+// and seven, frame cost after many levels played, and the
 // solver's speed on chapter one and on the gadget chapters.
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
@@ -14,15 +15,15 @@
 
 namespace {
 
-void BM_CheckEveryShippedLevel(benchmark::State& state) {
+// The checker over `levels`, as slate-fable-check runs it: one main scene on each core.
+void CheckLevels(benchmark::State& state, const std::vector<game::ShippedLevel>& levels) {
   spdlog::set_level(spdlog::level::warn);
-  auto levels = game::ShippedLevels();
   double total = 0;
   int runs = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     int ok = 0;
-    game::LevelSimulator sim;  // as slate-fable-check does: one main scene on each core
+    game::LevelSimulator sim;
     for (auto& l : levels) ok += game::CheckLevel(l, 3).ok;
     benchmark::DoNotOptimize(ok);
     total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -31,7 +32,19 @@ void BM_CheckEveryShippedLevel(benchmark::State& state) {
   state.counters["levels"] = static_cast<double>(levels.size());
   state.counters["ms_per_level"] = levels.empty() || !runs ? 0 : total / runs / static_cast<double>(levels.size());
 }
+
+void BM_CheckEveryShippedLevel(benchmark::State& state) { CheckLevels(state, game::ShippedLevels()); }
 BENCHMARK(BM_CheckEveryShippedLevel)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Normal levels state.range(0) to state.range(1): chapter one beside the explosives and
+// liquids chapters.
+void BM_CheckChapters(benchmark::State& state) {
+  std::vector<game::ShippedLevel> levels;
+  for (auto& l : game::ShippedLevels())
+    if (l.mode == game::GameMode::Normal && l.level >= state.range(0) && l.level <= state.range(1)) levels.push_back(l);
+  CheckLevels(state, levels);
+}
+BENCHMARK(BM_CheckChapters)->Args({1, 12})->Args({61, 84})->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A fresh process's winning run of each shipped level, its stored script and three seconds of
 // the end panel after it, in frames per second of the frames alone (set-up excluded).

@@ -1,6 +1,7 @@
 // One play frame of a representative level: the engine's update and the software render at
 // 540x960; the same for the game's own screens (a shipped level in play, its level-complete
-// panel, the pause pop-up) and the longest frame around the first win of a process.
+// panel, the pause pop-up), a pool of 200 drops of liquid in level 1, and the longest frame
+// around the first win of a process.
 // `bench_render --screenshot=FILE.png` writes the representative scene as a picture instead.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/prefab.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/render.hpp"
 #include "game_run.hpp"
@@ -216,6 +218,35 @@ void BM_GameScreen(benchmark::State& state) {
     SavePng(canvas, std::string(dir) + "/screen" + std::to_string(screen) + ".png");
 }
 BENCHMARK(BM_GameScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// 200 drops of liquid poured into a basin beside level 1 in play: 0 the frame's update alone
+// (the physics step with the drops among it), 1 the whole frame, update and software render
+// at 540x960: the figure to hold under 8 ms. Their difference is the render.
+void BM_Liquid200(benchmark::State& state) {
+  const bool render = state.range(0) == 1;
+  bench::GameRun run;
+  Canvas canvas{kW, kH};
+  run.Start(1);
+  auto r = eng::LoadPrefab(R"({"format":1,"root":{"name":"Basin","children":[
+    {"name":"Floor","components":[{"type":"PolygonCollider2D","points":[[-4,-2],[4,-2],[4,-2.4],[-4,-2.4]]}]},
+    {"name":"Left","components":[{"type":"PolygonCollider2D","points":[[-4.4,2],[-4,2],[-4,-2.4],[-4.4,-2.4]]}]},
+    {"name":"Right","components":[{"type":"PolygonCollider2D","points":[[4,2],[4.4,2],[4.4,-2.4],[4,-2.4]]}]},
+    {"name":"Liquid","position":[0,1],"builder":{"type":"Liquid","count":200,"size":[6,2],"drop":0.12}}]}})",
+                           "liquid.json", nullptr, run.rt.scene);
+  if (!r.root) {
+    state.SkipWithError(r.error.c_str());
+    return;
+  }
+  for (int i = 0; i < 30; ++i) run.Frame();  // poured and still sloshing
+  for (auto _ : state) {
+    run.Frame();
+    if (render) RenderSystem::Get().RenderFrame(canvas);
+    benchmark::DoNotOptimize(canvas.Pixels());
+  }
+  state.counters["drops"] = 200;
+  if (const char* dir = std::getenv("SF_BENCH_SHOTS")) SavePng(canvas, std::string(dir) + "/liquid.png");
+}
+BENCHMARK(BM_Liquid200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A fresh process plays level 1 to its win and on until the panel has settled, rendering
 // every frame: the longest frame is where a first sound or picture would be made.

@@ -6,6 +6,7 @@ namespace game {
 // Layer numbers of the game's objects.
 namespace layer {
 constexpr int Default = 0;
+constexpr int Liquid = 4;
 constexpr int UI = 5;
 constexpr int Rope = 8;
 constexpr int Balloon = 9;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/content/prefab.hpp"
+#include "engine/input/input.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
@@ -35,6 +36,26 @@ struct Playground : ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) rt->Frame(1.0f / 60);
   }
+};
+
+// Pieces of a level loaded under one root, and input played from the next frame on.
+struct PieceWorld : Playground {
+  eng::GameObject* Load(const std::string& children) {
+    return Playground::Load(R"({"format":1,"root":{"name":"W","children":[)" + children + "]}}");
+  }
+  void Play(const std::string& text, int frames) {
+    eng::InputScript s;
+    ASSERT_EQ(s.Parse(text), "");
+    // Kept: the input calls back into it on every later frame.
+    script = std::make_unique<eng::InputScript>();
+    for (auto e : s.events()) {
+      e.frame += eng::Runtime::Get().clock.frame;
+      script->Add(e);
+    }
+    script->Attach(eng::Input::Get());
+    Frames(frames);
+  }
+  std::unique_ptr<eng::InputScript> script;
 };
 
 }  // namespace game

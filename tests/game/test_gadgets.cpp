@@ -26,25 +26,7 @@ using eng::Vec2;
 
 namespace {
 
-// Pieces of a level loaded under one root, and input played from the next frame on.
-struct Gadgets : Playground {
-  eng::GameObject* Load(const std::string& children) {
-    return Playground::Load(R"({"format":1,"root":{"name":"W","children":[)" + children + "]}}");
-  }
-  void Play(const std::string& text, int frames) {
-    eng::InputScript s;
-    ASSERT_EQ(s.Parse(text), "");
-    // Kept: the input calls back into it on every later frame.
-    script = std::make_unique<eng::InputScript>();
-    for (auto e : s.events()) {
-      e.frame += eng::Runtime::Get().clock.frame;
-      script->Add(e);
-    }
-    script->Attach(eng::Input::Get());
-    Frames(frames);
-  }
-  std::unique_ptr<eng::InputScript> script;
-};
+struct Gadgets : PieceWorld {};
 
 TEST_F(Gadgets, ASwipeThatStartsOnADragPadMovesThePadAndCutsNothing) {
   auto* root = Load(R"(

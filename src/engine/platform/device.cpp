@@ -12,6 +12,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/trace.hpp"
 
 #ifdef SF_HAVE_SYSTEMD
 #include <systemd/sd-id128.h>
@@ -164,6 +165,7 @@ void DesktopDevice::Vibrate(int milliseconds) {
   // No vibrator on the desktop; counted so the switch can be checked.
   ++vibrations_;
   spdlog::debug("vibrate {} ms", milliseconds);
+  Trace::Event("vibrate", [&] { return Json{{"ms", milliseconds}}; });
 }
 
 std::string DesktopDevice::Locale() {

@@ -124,6 +124,7 @@ const std::vector<Entry>& Entries() {
     for (int i = 0; i < kBackgroundCount; ++i)
       e.emplace_back("background_" + std::to_string(i),
                      [i](eng::Canvas& c, const eng::ArtParams& p) { DrawBackground(c, p, i); });
+    AppendHazardArt(e);
     return e;
   }();
   return entries;

@@ -1,5 +1,9 @@
 #pragma once
 // The art functions RegisterArt hands to the registry. Internal to game/art.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/render/art_registry.hpp"
 
 namespace eng {
@@ -7,6 +11,9 @@ class Canvas;
 }
 
 namespace game::art {
+
+// Bombs, TNT, saws, lasers, spikes and the tap hint, added to the registered names.
+void AppendHazardArt(std::vector<std::pair<std::string, eng::ArtFn>>& entries);
 
 void DrawBall(eng::Canvas& c, const eng::ArtParams& p);
 void DrawBallShine(eng::Canvas& c, const eng::ArtParams& p);

@@ -213,8 +213,43 @@ std::string BuildPin(const Json& p, GameObject& target, eng::BuildContext& ctx) 
   return {};
 }
 
+// The bubble a ball may float in: a wider collider of the ball's own and its look, off until
+// the ball starts bubbling (at once with "bubbling").
+std::string BuildBallBubble(const Json& p, GameObject& target, BowlingBall& ball, float radius, eng::BuildContext& ctx) {
+  for (const char* key : {"bubbling", "hint"})
+    if (p.contains(key) && !p[key].is_boolean()) return std::string(key) + ": expected true or false";
+  std::string err;
+  GameObject* look = ctx.CreateChild(target, "Bubble", err);
+  if (!look) return err;
+  auto* r = look->AddComponent<eng::SpriteRenderer>();
+  r->sprite = "bubble";
+  r->size = {radius * 2.9f, radius * 2.9f};
+  r->sortingOrder = 32;
+  look->SetActive(false);
+  auto* col = target.AddComponent<eng::CircleCollider2D>();
+  col->radius = radius * 1.35f;
+  col->friction = 0.2f;
+  col->bounciness = 0.3f;
+  col->SetEnabled(false);
+  ball.bubble = look;
+  ball.bubbleCol = col;
+  ball.isBubbling = p.value("bubbling", false);
+  if (p.value("hint", false)) {
+    GameObject* hint = ctx.CreateChild(target, "HandTut", err);
+    if (!hint) return err;
+    hint->transform().SetLocalPosition({radius * 0.6f, -radius * 0.6f, 0});
+    auto* h = hint->AddComponent<eng::SpriteRenderer>();
+    h->sprite = "tap_hint";
+    h->size = {0.9f, 0.9f};
+    h->sortingOrder = 40;
+    hint->SetActive(false);
+    ball.handTut = hint;
+  }
+  return {};
+}
+
 std::string BuildBall(const Json& p, GameObject& target, eng::BuildContext& ctx) {
-  if (auto e = CheckKeys(p, {"radius", "mass", "gravityScale"}); !e.empty()) return e;
+  if (auto e = CheckKeys(p, {"radius", "mass", "gravityScale", "bubbling", "hint"}); !e.empty()) return e;
   double radius = 0.5, mass = 3, gravity = 1;
   if (auto e = ReadNumber(p, "radius", 0.05, 5, radius); !e.empty()) return e;
   if (auto e = ReadNumber(p, "mass", 0.01, 1000, mass); !e.empty()) return e;
@@ -242,6 +277,7 @@ std::string BuildBall(const Json& p, GameObject& target, eng::BuildContext& ctx)
   look->size = mesh->size;
   look->sortingOrder = 31;
   ball->mask = shine;
+  if (auto e = BuildBallBubble(p, target, *ball, static_cast<float>(radius), ctx); !e.empty()) return e;
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/content/prefab.hpp"
+#include "game/content/builder_kit.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/renderers.hpp"
@@ -23,46 +24,7 @@ using eng::Vec2;
 
 namespace {
 
-// Gadgets draw above the ground (10) and ropes (5), under pins (20) and balls (30).
-constexpr int kBackOrder = 12;
-constexpr int kFrontOrder = 14;
-
-std::string ReadVec2(const Json& p, const char* key, Vec2 lo, Vec2 hi, Vec2& out) {
-  if (!p.contains(key)) return {};
-  const Json& j = p[key];
-  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return std::string(key) + ": expected [x, y]";
-  double x = j[0].get<double>(), y = j[1].get<double>();
-  if (!std::isfinite(x) || !std::isfinite(y) || x < lo.x || x > hi.x || y < lo.y || y > hi.y)
-    return std::string(key) + ": out of range";
-  out = {static_cast<float>(x), static_cast<float>(y)};
-  return {};
-}
-
-template <typename T>
-T* Ensure(GameObject& go) {
-  auto* c = go.GetComponent<T>();
-  return c ? c : go.AddComponent<T>();
-}
-
-eng::SpriteRenderer* Look(GameObject& go, const char* sprite, Vec2 size, int order) {
-  auto* r = go.AddComponent<eng::SpriteRenderer>();
-  r->sprite = sprite;
-  r->size = size;
-  r->sortingOrder = order;
-  return r;
-}
-
-GameObject* Child(BuildContext& ctx, GameObject& parent, const char* name, Vec2 at, std::string& err) {
-  GameObject* g = ctx.CreateChild(parent, name, err);
-  if (g) g->transform().SetLocalPosition({at, 0});
-  return g;
-}
-
-eng::Rigidbody2D* KinematicBody(GameObject& go) {
-  auto* rb = go.AddComponent<eng::Rigidbody2D>();
-  rb->bodyType = eng::RigidbodyType2D::Kinematic;
-  return rb;
-}
+using namespace builder_kit;
 
 // An optional first-time hand over a gadget the finger works: "hint" names its store key.
 std::string ReadHint(const Json& p, GameObject& gadget, BuildContext& ctx, Vec2 tap, Vec2 slide, GameObject*& out) {
@@ -622,6 +584,7 @@ void RegisterGadgetBuilders() {
   eng::PrefabBuilders::Register("Button", BuildButton);
   eng::PrefabBuilders::Register("Door", BuildDoor);
   eng::PrefabBuilders::Register("Platform", BuildPlatform);
+  RegisterHazardBuilders();
 }
 
 }  // namespace game

@@ -7,5 +7,7 @@ namespace game {
 // looks; the gadget's own fields (portal partners, button doors, waypoints) stay in the
 // file's component list.
 void RegisterGadgetBuilders();
+// Bombs, TNT, saws, lasers, spikes and wooden crates.
+void RegisterHazardBuilders();
 
 }  // namespace game

@@ -33,6 +33,7 @@
 namespace game {
 
 void DefineLayers() {
+  eng::Layers::Define(layer::Liquid, "Liquid");
   eng::Layers::Define(layer::Rope, "Rope");
   eng::Layers::Define(layer::Balloon, "Balloon");
   eng::Layers::Define(layer::BackGround, "BackGround");

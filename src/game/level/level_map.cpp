@@ -15,6 +15,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/level/settle.hpp"
 #include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/pin.hpp"
 #include "game/progress/prefs.hpp"
 
@@ -230,7 +231,7 @@ void LevelMap::Update() {
   sinceSettleCheck_ += eng::Time::deltaTime();
   if (sinceSettleCheck_ < kSettleCheckEvery) return;
   sinceSettleCheck_ = 0;
-  if (!PinsOutOfReach(content.get(), MoreCuts::Possible, &sway_)) {
+  if (CratesHoldSomething(*content) || !PinsOutOfReach(content.get(), MoreCuts::Possible, &sway_)) {
     settledSince_ = -1;
     return;
   }

@@ -52,6 +52,14 @@ void BowlingBall::Awake() {
   ChangeSkin();
 }
 
+void BowlingBall::Start() {
+  // A ball authored as bubbling starts in its bubble.
+  if (isBubbling) {
+    isBubbling = false;
+    Bubble();
+  }
+}
+
 void BowlingBall::ChangeSkin() {
   if (!mesh) mesh = GetComponent<eng::MeshRenderer>();
   if (mesh) mesh->SetMaterial(art::BallMaterial(PrefInfo1::Get().GetCurrentBall()));
@@ -141,6 +149,7 @@ void BowlingBall::Pop() {
   if (rb) rb->SetGravityScale(3);
   if (auto* s = SoundManager::Instance) s->PlaySFX(bubblePopSFX, 1);
   if (bubbleAni) bubbleAni->SetTrigger("Pop");
+  else if (bubble) bubble->SetActive(false);
   if (bubbleCol) bubbleCol->SetEnabled(false);
   if (handTut) {
     Prefs().SetInt("HandPopTut", 1);

@@ -40,6 +40,7 @@ class BowlingBall : public eng::Component {
   std::vector<eng::Color> mainColors;
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnCollisionEnter2D(const eng::Collision2D& col) override;
   // Collects a coin pick-up (an object tagged "Coin") of a coin level.

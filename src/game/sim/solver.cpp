@@ -19,6 +19,9 @@
 #include "engine/ui/world_pointer.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/level/mode_maps.hpp"
+#include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/floaters.hpp"
+#include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/gadgets/pads.hpp"
 #include "game/physics/rope.hpp"
 
@@ -82,27 +85,35 @@ std::vector<T*> LiveGadgets() {
   return gc->levelMap->content->GetComponentsInChildren<T>(false);
 }
 
-// Gadgets a press works, other than the pads dragged or held, in hierarchy order, with the
-// point to press: the middle of a solid collider of theirs, where it is now.
-std::vector<std::pair<eng::Component*, Vec2>> Tappables() {
-  std::vector<std::pair<eng::Component*, Vec2>> out;
-  for (auto* c : LiveGadgets<eng::Component>()) {
-    if (!dynamic_cast<eng::IWorldPointerHandler*>(c) || dynamic_cast<MoveablePad*>(c) || dynamic_cast<SpinPad*>(c)) continue;
-    for (auto* col : c->gameObject()->GetComponentsInChildren<eng::Collider2D>(false)) {
-      const b2Fixture* f = col->body() ? col->body()->GetFixtureList() : nullptr;
-      if (col->isTrigger || !f) continue;
-      const b2AABB& box = f->GetAABB(0);
-      out.push_back({c, {(box.lowerBound.x + box.upperBound.x) * 0.5f, (box.lowerBound.y + box.upperBound.y) * 0.5f}});
-      break;
-    }
-  }
+std::vector<Balloon*> BalloonsOf() {
+  auto* gc = GameController::Instance;
+  if (!gc || !gc->levelMap || !gc->levelMap->content) return {};
+  return gc->levelMap->content->GetComponentsInChildren<Balloon>(true);
+}
+
+// What a tap may aim at, in a fixed order whatever has gone since: crates, pumps, then balls.
+std::vector<eng::Transform*> TapTargets() {
+  std::vector<eng::Transform*> out;
+  auto* gc = GameController::Instance;
+  if (!gc || !gc->levelMap || !gc->levelMap->content) return out;
+  for (auto* w : gc->levelMap->content->GetComponentsInChildren<WoodBox>(true)) out.push_back(w->transform());
+  for (auto* p : gc->levelMap->content->GetComponentsInChildren<Pump>(true)) out.push_back(p->transform());
+  for (auto* b : gc->levelMap->content->GetComponentsInChildren<BowlingBall>(true)) out.push_back(b->transform());
   return out;
 }
 
-// Finger positions in world units, frame by frame from the press, of a drag or a hold; empty
-// when its gadget is not there.
+// Finger positions in world units, frame by frame from the press, of a drag, a hold or a tap;
+// empty when its gadget is not there.
 std::vector<Vec2> FingerPath(const PlannedCut& c) {
   std::vector<Vec2> path;
+  if (c.kind == PlannedCut::Kind::Tap) {
+    auto targets = TapTargets();
+    if (c.rope < 0 || c.rope >= static_cast<int>(targets.size())) return path;
+    eng::Transform* t = targets[static_cast<size_t>(c.rope)];
+    if (!t->gameObject()->activeInHierarchy()) return path;
+    path.assign(2, t->position().xy());
+    return path;
+  }
   if (c.kind == PlannedCut::Kind::Drag) {
     auto pads = LiveGadgets<MoveablePad>();
     if (c.rope < 0 || c.rope >= static_cast<int>(pads.size()) || !pads[static_cast<size_t>(c.rope)]->rb) return path;
@@ -116,10 +127,6 @@ std::vector<Vec2> FingerPath(const PlannedCut& c) {
     if (c.rope < 0 || c.rope >= static_cast<int>(pads.size()) || !pads[static_cast<size_t>(c.rope)]->rb) return path;
     Vec2 at = pads[static_cast<size_t>(c.rope)]->rb->position();
     path.assign(static_cast<size_t>(std::max(1, c.amount)) + 1, at);
-  } else if (c.kind == PlannedCut::Kind::Tap) {
-    auto taps = Tappables();
-    if (c.rope < 0 || c.rope >= static_cast<int>(taps.size())) return path;
-    path.assign(2, taps[static_cast<size_t>(c.rope)].second);
   }
   return path;
 }
@@ -137,7 +144,8 @@ std::string Plan::ToText() const {
   for (auto& c : cuts) {
     if (c.kind == PlannedCut::Kind::Drag) o << "[f" << c.frame << " drag p" << c.rope << " to " << c.amount << "%]";
     else if (c.kind == PlannedCut::Kind::Hold) o << "[f" << c.frame << " hold p" << c.rope << " " << c.amount << "f]";
-    else if (c.kind == PlannedCut::Kind::Tap) o << "[f" << c.frame << " tap g" << c.rope << "]";
+    else if (c.kind == PlannedCut::Kind::Tap) o << "[f" << c.frame << " tap t" << c.rope << "]";
+    else if (c.kind == PlannedCut::Kind::Burst) o << "[f" << c.frame << " burst b" << c.rope << "]";
     else o << "[f" << c.frame << (c.sweep ? " sweep" : "") << " r" << c.rope << " s" << c.segment << "]";
   }
   return o.str();
@@ -186,16 +194,29 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
         fingers.push_back({std::move(path), frame});
         continue;
       }
-      auto ropes = LiveRopes(RoundOf(ctx));
-      if (c.rope < 0 || c.rope >= static_cast<int>(ropes.size())) continue;
-      Rope* r = ropes[static_cast<size_t>(c.rope)];
-      if (c.segment < 0 || c.segment >= static_cast<int>(r->segmentRBs.size())) continue;
-      eng::Rigidbody2D* rb = r->segmentRBs[static_cast<size_t>(c.segment)].get();
-      if (!rb || !rb->gameObject()->activeInHierarchy()) continue;
-      Vec2 p = rb->position();
-      Vec2 up = rb->transform()->up();
-      Vec2 across{up.y, -up.x};
-      Vec2 a = p - across * (kSwipeLength * 0.5f), b = p + across * (kSwipeLength * 0.5f);
+      Vec2 a, b, p;
+      if (c.kind == PlannedCut::Kind::Burst) {
+        // A short level swipe through the balloon where it is now.
+        auto balloons = BalloonsOf();
+        if (c.rope < 0 || c.rope >= static_cast<int>(balloons.size())) continue;
+        eng::GameObject* go = balloons[static_cast<size_t>(c.rope)]->gameObject();
+        if (!go->activeInHierarchy()) continue;
+        p = go->transform().position().xy();
+        a = p - Vec2{kSwipeLength * 0.5f, 0};
+        b = p + Vec2{kSwipeLength * 0.5f, 0};
+      } else {
+        auto ropes = LiveRopes(RoundOf(ctx));
+        if (c.rope < 0 || c.rope >= static_cast<int>(ropes.size())) continue;
+        Rope* r = ropes[static_cast<size_t>(c.rope)];
+        if (c.segment < 0 || c.segment >= static_cast<int>(r->segmentRBs.size())) continue;
+        eng::Rigidbody2D* rb = r->segmentRBs[static_cast<size_t>(c.segment)].get();
+        if (!rb || !rb->gameObject()->activeInHierarchy()) continue;
+        p = rb->position();
+        Vec2 up = rb->transform()->up();
+        Vec2 across{up.y, -up.x};
+        a = p - across * (kSwipeLength * 0.5f);
+        b = p + across * (kSwipeLength * 0.5f);
+      }
       if (c.sweep) {
         // Across the whole view, wherever the camera stands.
         const float cx = CameraCentreX();
@@ -274,6 +295,16 @@ bool WinsWithMarginIn(GameMode mode, int level, const eng::InputScript& s, int m
     if (!Wins(mode, level, ShiftScript(s, d), seed, ctx)) return false;
   return true;
 }
+
+// A plan stopped once its pins were out of reach, played on until the game calls it: a
+// ball left on a crate is lost only by the game's own rule, after the early stop.
+bool LosesInFull(GameMode mode, int level, const eng::InputScript& s, uint64_t seed) {
+  SimOptions o;
+  o.mode = mode;
+  o.level = level;
+  o.seed = seed;
+  return SimulateLevel(o, &s).outcome == "lost";
+}
 }  // namespace
 
 bool WinsWithMargin(GameMode mode, int level, const eng::InputScript& s, int margin, uint64_t seed) {
@@ -313,7 +344,17 @@ LevelGadgets CountGadgets(GameMode mode, int level) {
   o.onFrame = [&](uint64_t) {
     g.dragPads = static_cast<int>(LiveGadgets<MoveablePad>().size());
     g.spinPads = static_cast<int>(LiveGadgets<SpinPad>().size());
-    g.tappables = static_cast<int>(Tappables().size());
+    g.crates = static_cast<int>(LiveGadgets<WoodBox>().size());
+    g.pumps = static_cast<int>(LiveGadgets<Pump>().size());
+    g.balloons = static_cast<int>(LiveGadgets<Balloon>().size());
+    g.bubbling.clear();
+    if (auto* gc = GameController::Instance; gc && gc->levelMap && gc->levelMap->content) {
+      auto balls = gc->levelMap->content->GetComponentsInChildren<BowlingBall>(true);
+      // A ball that starts in a bubble, or any ball where a bubble zone may wrap it later.
+      const bool zones = !gc->levelMap->content->GetComponentsInChildren<BubbleZone>(false).empty();
+      for (size_t i = 0; i < balls.size(); ++i)
+        if (zones || balls[i]->isBubbling) g.bubbling.push_back(static_cast<int>(i));
+    }
   };
   SimulateLevel(o, nullptr);
   return g;
@@ -368,7 +409,12 @@ std::vector<Plan> EnumerateWithGadgets(const std::vector<int>& segs, const Level
     for (int amount : {15, 30, 45, 60, 90, 120, 180}) v.push_back({0, sp, 0, false, PlannedCut::Kind::Hold, amount});
     actors.push_back(v);
   }
-  for (int t = 0; t < gadgets.tappables; ++t) actors.push_back({{0, t, 0, false, PlannedCut::Kind::Tap, 0}});
+  for (int t = 0; t < gadgets.crates; ++t) actors.push_back({{0, t, 0, false, PlannedCut::Kind::Tap, 0}});
+  // Pumps and then balls follow the crates among tap targets; the bubbling balls are worth a tap.
+  for (int t = 0; t < gadgets.pumps; ++t) actors.push_back({{0, gadgets.crates + t, 0, false, PlannedCut::Kind::Tap, 0}});
+  for (int b : gadgets.bubbling)
+    actors.push_back({{0, gadgets.crates + gadgets.pumps + b, 0, false, PlannedCut::Kind::Tap, 0}});
+  for (int b = 0; b < gadgets.balloons; ++b) actors.push_back({{0, b, 0, false, PlannedCut::Kind::Burst, 0}});
   std::vector<int> firstFrames, gaps;
   TimingGrid(k, firstFrames, gaps);
   std::vector<Plan> out;
@@ -536,7 +582,8 @@ void SolveStage(GameMode mode, int level, const SolveOptions& o, const Stage& st
   rep.ropes = static_cast<int>(segs.size());
   rep.solved = false;
   const LevelGadgets gadgets = CountGadgets(mode, level);
-  const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads + gadgets.tappables;
+  const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads + gadgets.crates + gadgets.pumps +
+                     static_cast<int>(gadgets.bubbling.size()) + gadgets.balloons;
   const bool withGadgets = actors > rep.ropes;
   if (actors == 0) {
     rep.note = "no ropes to cut";
@@ -627,16 +674,18 @@ void SolveStage(GameMode mode, int level, const SolveOptions& o, const Stage& st
   }
   if (rep.solved) rep.note.clear();
   if (rep.solved && rep.losing.events().empty()) {
-    // A losing script shows the level can be lost: look among plans with one cut more, then
-    // among plans that cut every rope (every ball may need its own wrong release).
-    for (int k : {std::min(rep.fewestCuts + 1, actors), actors}) {
+    // A losing script shows the level can be lost: look among the plans of the winning stage
+    // played on past their early stop, then among plans with one cut more, then among plans
+    // that cut every rope (every ball may need its own wrong release).
+    for (int k : {rep.fewestCuts, std::min(rep.fewestCuts + 1, actors), actors}) {
       if (!rep.losing.events().empty()) break;
       auto more = k == rep.fewestCuts ? plans : enumerate(k, false);
       size_t step = std::max<size_t>(1, more.size() / 2000);
       for (size_t i = 0; i < more.size() && elapsed() < o.maxSeconds; i += step) {
         PlanRun r = run(more[i]);
         ++rep.simulations;
-        if (r.result.outcome == "lost") {
+        if (r.result.outcome == "lost" ||
+            (!ctx.rounds && r.result.settled && LosesInFull(mode, level, r.script, o.seed))) {
           rep.losing = Joined(ctx.before, r.script);
           break;
         }

@@ -11,7 +11,7 @@ namespace game {
 // One planned action, started at `frame`: by default a cut, a short straight swipe across a
 // rope's segment.
 struct PlannedCut {
-  enum class Kind { Cut, Drag, Hold, Tap };
+  enum class Kind { Cut, Drag, Hold, Tap, Burst };
   int frame = 0;
   int rope = 0;      // index among the level's ropes, in hierarchy order
   int segment = 0;   // index of the segment within the rope, top first
@@ -21,7 +21,9 @@ struct PlannedCut {
   // Drag: press the draggable pad `rope` (index among the level's pads) and slide it to
   // `amount` percent of the way from its rail's first end to its second.
   // Hold: press the spin pad `rope` for `amount` frames.
-  // Tap: press and lift, one frame apart, on the tappable gadget `rope` where it is then.
+  // Tap: press and lift at once on tap target `rope`: the level's crates, its pumps, then its
+  // balls (which a tap pops while they float in a bubble).
+  // Burst: a short swipe through balloon `rope` where it is.
   Kind kind = Kind::Cut;
   int amount = 0;
 };
@@ -92,7 +94,10 @@ std::vector<int> RopeSegments(GameMode mode, int level, const RoundContext& ctx 
 // What a finger can work in a level besides ropes.
 struct LevelGadgets {
   int dragPads = 0, spinPads = 0;
-  int tappables = 0;  // gadgets a press works that are neither pads nor spin pads (crates, pumps)
+  int crates = 0;     // wooden crates a tap smashes
+  int pumps = 0;      // pumps a tap puffs
+  int balloons = 0;   // balloons a swipe bursts
+  std::vector<int> bubbling;  // balls that start or may end up in a bubble, by index among the level's balls
 };
 LevelGadgets CountGadgets(GameMode mode, int level);
 

@@ -4,6 +4,8 @@
 
 #include "engine/core/object.hpp"
 #include "engine/physics/physics.hpp"
+#include "game/physics/gadgets/floaters.hpp"
+#include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/gadgets/launchers.hpp"
 #include "game/physics/gadgets/movers.hpp"
 #include "game/physics/gadgets/pads.hpp"
@@ -23,9 +25,15 @@ void RegisterGadgetTypes() {
         &SimpleRotation::Type(), &PhysicBlock::Type(), &Sphere::Type(), &StickController::Type(),
         &BlockController::Type(), &ColorObjectController::Type()})
     (void)t;
+  for (const eng::ComponentType* t :
+       {&Bomb::Type(), &TNT::Type(), &Saw::Type(), &Laser::Type(), &SpikeTrap::Type(), &WoodBox::Type(),
+        &WaterZone::Type(), &Waterfall::Type(), &LiquidManager::Type(), &LiquidGenarate::Type(),
+        &AlphaChannelPicker::Type(), &BubbleZone::Type(), &Balloon::Type(), &Pump::Type(), &Pipe::Type()})
+    (void)t;
 }
 
 bool GadgetsBusy(const eng::GameObject& level) {
+  if (HazardsBusy(level) || FloatersBusy(level)) return true;
   for (auto* c : level.GetComponentsInChildren<Cannon>(false))
     if (c->firing()) return true;
   for (auto* p : level.GetComponentsInChildren<SpringPad>(false))
