@@ -99,6 +99,8 @@ int CloudRestore(int argc, char** argv) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   });
   return res.ok ? 0 : 4;
+}
+
 // shop-buyer <db> <seed>: buys random balls and pins in turn, printing a line after each
 // purchase returned; when nothing is left to sell, takes every skin back and refills the coins
 // in one transaction. Starts from kShopCoins coins. Runs until killed.
@@ -116,9 +118,13 @@ bool ResetShop(eng::KeyValueStore& store) {
 int ShopBuyer(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: sf_test_helper shop-buyer <db> <seed>\n");
+    return 2;
+  }
+  eng::KeyValueStore store = eng::KeyValueStore::Open(argv[2]);
   if (!store.IsPersistent() || !store.RecoveredFrom().empty()) {
     std::fprintf(stderr, "shop-buyer: store not usable as found\n");
     return 3;
+  }
   game::SetPrefs(&store);
   if (!store.HasKey("Coin") && !ResetShop(store)) return 4;
   eng::Random draw(static_cast<uint64_t>(std::strtol(argv[3], nullptr, 10)));
@@ -135,6 +141,8 @@ int ShopBuyer(int argc, char** argv) {
       return 4;
     }
     std::printf("%ld\n", n);
+    std::fflush(stdout);
+  }
 }
 
 struct Command {
