@@ -38,6 +38,7 @@ long DescribedEffectFrames(std::string_view name) {
       {"impact_3", 22040},
       {"jingle", 99554},
       {"laser", 13221},
+      {"punch", 16275},
       {"laugh", 37472},
       {"obj_v_obj", 12838},
       {"pin_knock_1", 9589},
