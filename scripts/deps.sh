@@ -5,7 +5,8 @@ PKGS=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       libbox2d-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
       libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev libspdlog-dev libcli11-dev
       fonts-dejavu-core fonts-quicksand libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils
-      libssl-dev zlib1g-dev libbrotli-dev libsystemd-dev libglib2.0-dev)
+      libssl-dev zlib1g-dev libbrotli-dev libsystemd-dev libglib2.0-dev
+      libnotify-dev dbus-daemon dbus-bin)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -26,6 +26,7 @@
 #include "game/ui/ingame/map_views.hpp"
 #include "game/ui/ingame/progress_bars.hpp"
 #include "game/ui/kit.hpp"
+#include "scripted_ads.hpp"
 
 using namespace game;
 
@@ -63,11 +64,11 @@ struct InGame : ::testing::Test {
   void SetUp() override {
     SetPrefs(&store);
     MasterControl::Reset();
-    MasterControl::rewardedAvailable = true;
     AnalyticsManager::Reset();
     Connection::online = true;
     rt = std::make_unique<eng::Runtime>();
     SetUpMainScene(*rt);
+    testing_ads::UseScriptedAds(testing_ads::kAlwaysPays);
     c = Controller::Instance;
     gc = GameController::Instance;
     win = WinGamePanel::Instance;
@@ -227,7 +228,7 @@ TEST_F(InGame, HudSkipStoresWhatASkipStoresOnce) {
 
 TEST_F(InGame, AFailedAdvertisementLeavesTheLevelInPlay) {
   Play(GameMode::Normal, 3);
-  MasterControl::rewardedAvailable = false;
+  testing_ads::UseScriptedAds(testing_ads::kAlwaysFails);
   hud->SkipLevelIngame();
   Frames(3);
   EXPECT_FALSE(gc->isWaiting);
@@ -540,13 +541,13 @@ TEST_F(InGame, ALossShowsTheGameOverPanelAndItsSkip) {
   store.SetFloat("PinProgress", 0.3f);
   const int finished = PrefInfo1::Get().GetLevelFinished(GameMode::Normal);
 
-  MasterControl::rewardedAvailable = false;
+  testing_ads::UseScriptedAds(testing_ads::kAlwaysFails);
   over->OnClickSkipButton();
   Frames(2);
   EXPECT_TRUE(over->visible());
   EXPECT_EQ(PrefInfo1::Get().GetStateLevel(2, GameMode::Normal), 0);
 
-  MasterControl::rewardedAvailable = true;
+  testing_ads::UseScriptedAds(testing_ads::kAlwaysPays);
   over->OnClickSkipButton();
   Frames(2);
   EXPECT_FALSE(over->visible());

@@ -30,6 +30,9 @@
 #include "game/level/game_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
+#include "game/services/ads/ads_controller.hpp"
+#include "game/services/ads/master_control.hpp"
+#include "game/services/device/reminders.hpp"
 #include "game/services/remote/remote_settings.hpp"
 #include "game/services/services.hpp"
 #include "game/state_dump.hpp"
@@ -121,6 +124,10 @@ std::string StartRunServices(const GameOptions& o, const eng::AppOptions& ao, co
   }
   if (auto e = StartServices(rt, so); !e.empty()) return e;
   if (so.now) MenuClock::Set([] { return eng::Device().Now(); });
+  std::string adsError;
+  auto adapter = MakeAdsController(!o.ads.empty() ? o.ads : (ao.headless ? "none" : "house"), adsError);
+  if (!adapter) return adsError;
+  MasterControl::Install(std::move(adapter));
   Connection::online = eng::Device().Reachable();
   RemoteSettings::Reset();
   RemoteSettings::Fetch([](const RemoteSettings::Outcome&) {
@@ -131,6 +138,7 @@ std::string StartRunServices(const GameOptions& o, const eng::AppOptions& ao, co
 }
 
 void StopRunServices(eng::Runtime& rt) {
+  MasterControl::Reset();
   StopServices(rt);
   MenuClock::Set(nullptr);
 }
@@ -180,6 +188,11 @@ int RunGame(const GameOptions& o) {
       eng::log::Error("--prefs {}", e);
       return 2;
     }
+  if (o.showDueReminders) {
+    const std::filesystem::path dir = ao.dataDir.empty() ? eng::DefaultDataDir("slate-fable") : std::filesystem::path(ao.dataDir);
+    const auto now = o.now.empty() ? std::chrono::system_clock::now() : *ParseDate(o.now);
+    return ShowDueReminders(dir, std::chrono::system_clock::to_time_t(now));
+  }
   if (!o.traceFile.empty() && !eng::Trace::Open(o.traceFile)) return 2;
   struct TraceEnd {
     ~TraceEnd() { eng::Trace::Close(); }
@@ -243,6 +256,18 @@ int RunGame(const GameOptions& o) {
 
   if (!o.level.empty()) StartLevel(static_cast<GameMode>(levelMode), levelNumber);
 
+  // Leaving the app, for a while or for good, sets the reminders that call the player back.
+  auto leave = [dataDir] {
+    LocalNotificationManager::OnLeave(dataDir, std::chrono::system_clock::to_time_t(eng::Device().Now()));
+  };
+  app.onPause = [leave, was = app.onPause](bool paused) {
+    if (was) was(paused);
+    if (paused) leave();
+  };
+  app.onFocus = [leave, was = app.onFocus](bool focused) {
+    if (was) was(focused);
+    if (!focused) leave();
+  };
   // Before each frame the trace hears what the last one changed.
   TraceWatch watch;
   app.onFrame = [&watch](uint64_t) { watch.Poll(); };
@@ -255,6 +280,7 @@ int RunGame(const GameOptions& o) {
       if (!out) eng::log::Error("cannot write {}", ao.dumpState);
     }
   });
+  leave();
   store.Flush();
   SetPrefs(nullptr);
   eng::Audio::Install(nullptr);

@@ -133,7 +133,7 @@ void BuildScreens(Controller& c, GameObject* root) {
   c.notiNoAdsAvail = MessageBox(popups, "NotiNoAdsAvail");
   c.restoreSuccess = MessageBox(popups, "RestoreSuccess");
   c.ratePanel = Shell<RatePanel>(popups, "RatePanel", "ENJOYING IT?");
-  c.watchAdPanel = Shell<WatchAdPanel>(popups, "WatchAdPanel", "FREE COINS");
+  c.watchAdPanel = BuildWatchAdPanel(popups);
   c.wifiPanel = Shell<WifiPanel>(popups, "WifiPanel", "NO CONNECTION");
   c.giftPanel = Shell<GiftPanel>(popups, "GiftPanel", "GIFT");
 

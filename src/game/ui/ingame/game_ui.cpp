@@ -1,3 +1,4 @@
+#include "game/services/ads/ad_panels.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
 #include <cmath>
@@ -304,7 +305,11 @@ void GameUI::OnRewardedSkip() {
   gc->StopCorou();
   gc->isWaiting = false;
   AnalyticsManager::LogEvent("skip_level_" + Controller::convertLv(n) + "_" + ModeName(mode));
-  if (auto* c = Controller::Instance) c->NextLevel();
+  auto* c = Controller::Instance;
+  if (!c) return;
+  auto next = [] { if (auto* ctl = Controller::Instance) ctl->NextLevel(); };
+  if (mode == GameMode::Normal && c->watchAdPanel && c->watchAdPanel->Check(false, true, next)) return;
+  next();
 }
 
 }  // namespace game

@@ -1,3 +1,4 @@
+#include "game/services/ads/ad_panels.hpp"
 #include "game/ui/ingame/win_game_panel.hpp"
 
 #include <algorithm>
@@ -537,7 +538,11 @@ eng::Routine WinGamePanel::RankRoutine(int r) {
 // ---- moving on ----
 
 void WinGamePanel::OnNextLevelButton() {
-  // The watch-ad offer has no say yet: it never opens here.
+  auto* c = Controller::Instance;
+  if (ModeOfPlay() == GameMode::Normal && c && c->watchAdPanel) {
+    eng::Handle<WinGamePanel> self(this);
+    if (c->watchAdPanel->Check(false, false, [self] { if (self) self->OnNext(); })) return;
+  }
   OnNext();
 }
 

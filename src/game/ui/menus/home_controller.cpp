@@ -1,3 +1,4 @@
+#include "game/services/ads/ad_panels.hpp"
 #include "game/ui/menus/home_controller.hpp"
 
 #include "engine/core/log.hpp"
@@ -162,6 +163,12 @@ void HomeController::OnClickSettingButton() {
 }
 
 void HomeController::OnClickPlayNowBtn() {
+  auto* c = Controller::Instance;
+  if (c && c->watchAdPanel && c->watchAdPanel->Check(true, false, [] { if (Instance) Instance->PlayNowChoice(); })) return;
+  PlayNowChoice();
+}
+
+void HomeController::PlayNowChoice() {
   auto* c = Controller::Instance;
   const bool special = !c || c->specialLevel;
   PlayChoice choice = HomeChoice(FirstBonus(), special);
