@@ -131,6 +131,7 @@ struct Scheduler : ::testing::Test {
     std::unique_ptr<ScriptAds> ads;
     EXPECT_EQ(ScriptAds::Parse(script, ads), "");
     MasterControl::Install(std::move(ads));
+    MasterControl::Start();
     Run(0.1);  // the network's ready step: first loads
     return *MasterControl::Scheduler();
   }

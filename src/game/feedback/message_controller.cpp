@@ -19,6 +19,14 @@ const eng::ComponentType& GiftPanel::Type() {
   return t;
 }
 
+void GiftPanel::OnEnable() {
+  if (auto* c = Controller::Instance) c->current = screen::gift;
+}
+void GiftPanel::ClosePanel() {
+  Hide();
+  if (auto* c = Controller::Instance; c && c->current == screen::gift) c->current = screen::home;
+}
+
 void MessageController::SetUp(const std::string& titleText, const std::string& messageText,
                               std::function<void()> callback, bool showClose) {
   if (title) title->SetText(titleText);

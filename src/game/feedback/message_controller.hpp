@@ -33,11 +33,13 @@ class MessageController : public PanelInterface {
   std::function<void()> callback_;
 };
 
-// The gift of coins (a shell until the coin rewards land).
+// The gift of coins (built by BuildGiftPanel): the screen is `gift` while it shows.
 class GiftPanel : public PanelInterface {
   SF_COMPONENT(GiftPanel)
  public:
-  void ClosePanel() override { Hide(); }
+  void OnEnable() override;
+  void OnClickOK() { ClosePanel(); }
+  void ClosePanel() override;
 };
 
 }  // namespace game

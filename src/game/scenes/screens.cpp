@@ -2,6 +2,7 @@
 
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/feedback/coin_rewards.hpp"
 #include "game/feedback/message_controller.hpp"
 #include "game/flow/buttons.hpp"
 #include "game/flow/controller.hpp"
@@ -135,7 +136,7 @@ void BuildScreens(Controller& c, GameObject* root) {
   c.ratePanel = Shell<RatePanel>(popups, "RatePanel", "ENJOYING IT?");
   c.watchAdPanel = BuildWatchAdPanel(popups);
   c.wifiPanel = Shell<WifiPanel>(popups, "WifiPanel", "NO CONNECTION");
-  c.giftPanel = Shell<GiftPanel>(popups, "GiftPanel", "GIFT");
+  c.giftPanel = BuildGiftPanel(popups);
 
   GameObject* cont = Fill(popups, "ContinuePanel");
   cont->SetActive(false);

@@ -240,9 +240,8 @@ WatchAdPanel* BuildWatchAdPanel(eng::GameObject* popups) {
   w->messageText = Label(p.card, "MessageText", "", {0, 330}, {800, 90}, 54, pal::Gold);
   w->messageText2 = Label(p.card, "MessageText2", "", {0, 180}, {800, 170}, 52);
   w->timeText = Label(p.card, "TimeText", "", {0, 10}, {800, 150}, 50);
-  GameObject* watch = ChunkyButton(p.card, "WatchButton", "", {0, -200}, {600, 190}, pal::Go, "icon_video");
-  w->btnText = Label(watch, "BtnText", "", {40, 0}, {460, 170}, 46);
-  w->btnText->tagScale = w->btnText->fontSize / kTaggedBodySize;
+  GameObject* watch = ChunkyButton(p.card, "WatchButton", "CONTINUE PLAYING", {0, -200}, {640, 190}, pal::Go, "icon_video");
+  if (GameObject* label = watch->Find("Label")) w->btnText = label->GetComponent<eng::Text>();
   menu_build::OnPress(watch, [w] { w->WatchAd(); });
   menu_build::OnPress(ChunkyButton(p.card, "HomeButton", "HOME", {0, -400}, {420, 140}, pal::Sky, "icon_home"), [w] { w->ToHome(); });
   p.root->SetActive(false);

@@ -113,13 +113,13 @@ eng::GameObject* BuildHouseAd(int pageIndex, bool rewarded, HouseAdView*& view) 
   ui::Picture(canvas, "Left", page.art[0], {-330, -260}, {240, 240});
   ui::Picture(canvas, "Right", page.art[2], {330, -260}, {240, 240});
   ui::Label(canvas, "Line", page.line, {0, -460}, {940, 200}, 64);
-  ui::Label(canvas, "Footer", "An ad for this game. Nothing is bought here.", {0, -600}, {980, 70}, 36,
+  ui::Label(canvas, "Footer", "An ad for this game. Nothing is bought here.", {0, -570}, {980, 70}, 36,
             ui::pal::White.WithAlpha(0.8f));
   view = root->AddComponent<HouseAdView>();
   view->rewarded = rewarded;
   view->openedAt = eng::Time::unscaledTime();
   if (rewarded) {
-    eng::GameObject* count = ui::Widget(canvas, "Count", {0, -680}, {700, 130});
+    eng::GameObject* count = ui::Widget(canvas, "Count", {0, -720}, {700, 130});
     ui::Box(count, ui::pal::CardTop, ui::pal::CardBottom, 60);
     view->countText = ui::Label(count, "Text", "REWARD IN " + std::to_string(HouseAds::kRewardSeconds), {0, 0},
                                 {680, 120}, 64, Gold);

@@ -27,9 +27,13 @@ MasterAdsController::MasterAdsController(std::vector<std::unique_ptr<IAdsControl
     : chain_(std::move(chain)) {}
 MasterAdsController::~MasterAdsController() = default;
 
-void MasterAdsController::Init() {
+void MasterAdsController::StartRun() {
   Prefs().DeleteKey(kStamp);
   Stamp(0);
+  LoadRule();
+}
+
+void MasterAdsController::Init() {
   eng::log::Info("INIT ADS CONTROLLER");
   for (size_t i = 0; i < chain_.size(); ++i) {
     if (i > 0) chain_[i - 1]->SetNext(chain_[i].get());

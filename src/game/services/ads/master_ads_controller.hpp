@@ -15,8 +15,11 @@ class MasterAdsController {
   explicit MasterAdsController(std::vector<std::unique_ptr<IAdsController>> chain);
   ~MasterAdsController();
 
-  // Stamps "TimeToShowAds", reads the rule and starts every adapter.
+  // Starts every adapter and reads the rule.
   void Init();
+  // The main scene is up: the time gap starts now, and the rule is read again (the remote
+  // settings have landed by then).
+  void StartRun();
   void LoadRule();
   void Step(double realNow, float realDt);
 

@@ -83,6 +83,9 @@ void MasterControl::Install(std::unique_ptr<IAdsController> adapter) {
   TheScheduler()->Init();
 }
 MasterAdsController* MasterControl::Scheduler() { return TheScheduler().get(); }
+void MasterControl::Start() {
+  if (auto* s = Scheduler()) s->StartRun();
+}
 
 void MasterControl::Step() {
   if (auto* s = Scheduler()) s->Step(eng::Time::unscaledTime(), eng::Time::unscaledDeltaTime());

@@ -34,6 +34,8 @@ struct MasterControl {
   // The run's scheduler, started with `adapter` (null: none, every request stays pending).
   static void Install(std::unique_ptr<IAdsController> adapter);
   static MasterAdsController* Scheduler();
+  // The main scene started: the interstitial gap counts from now.
+  static void Start();
   // Once a frame, from the services phase.
   static void Step();
 

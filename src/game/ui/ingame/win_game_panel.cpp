@@ -386,7 +386,7 @@ void WinGamePanel::OnX2Reward() {
     eng::KeyValueStore::Transaction reward(S());
     S().SetInt("MultiplyTier", 3);
     S().SetInt("SkipTime", 0);
-    PrefInfo::SetCoin(PrefInfo::GetCoin() + extra);
+    PrefInfo::AddCoin(extra);
     reward.Commit();
   }
   SetInteractable(x2CoinButton, false);
@@ -419,7 +419,7 @@ void WinGamePanel::OnWatchAd() {
         } else {
           MasterControl::ShowRewardedAd([self](bool success, bool) {
             if (!success) return;
-            PrefInfo::SetCoin(PrefInfo::GetCoin() + 100);
+            PrefInfo::AddCoin(100);
             if (self) SetText(self->coinTextTop, std::to_string(PrefInfo::GetCoin()));
             ShowStoredCoins();
           });
