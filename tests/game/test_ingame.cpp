@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/audio/audio.hpp"
 #include "engine/input/input.hpp"
@@ -770,6 +771,58 @@ TEST_F(InGame, ALevelFromItsHudToTheLevelCompletePanel) {
   EXPECT_EQ(store.GetInt("SkipTime", 0), 1);
 }
 
+
+// ---------- messages ----------
+
+TEST_F(InGame, MessageLayoutsShowTheirButtonsAndKeepTheStoredAnswer) {
+  auto* m = c->restoreSuccess.get();
+  int answers = 0;
+  auto shown = [](const eng::Handle<eng::GameObject>& g) { return g && g->activeSelf(); };
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    bool ok1, ok2, shop, play, skin;
+  };
+  const std::vector<Case> cases{
+      {"plain", [&] { m->SetUp("T", "M", [&answers] { ++answers; }); }, true, false, false, false, false},
+      {"shop", [&] { m->SetUpShop("T", "M"); }, false, true, true, false, false},
+      {"skin", [&] { m->SetUpSkin("T", "M", 3); }, true, false, false, false, true},
+      {"shop and skin", [&] { m->SetUpShopSkin("T", "M", 4); }, false, true, true, false, true},
+      {"challenge", [&] { m->SetUpChallenge("T", "M"); }, false, true, false, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.open();
+    Frames(2);
+    EXPECT_TRUE(m->visible());
+    EXPECT_EQ(shown(m->okBtn1), k.ok1);
+    EXPECT_EQ(shown(m->okBtn2), k.ok2);
+    EXPECT_EQ(shown(m->shopBtn), k.shop);
+    EXPECT_EQ(shown(m->playBtn), k.play);
+    EXPECT_EQ(shown(m->previewSkin), k.skin);
+    EXPECT_EQ(TextOf(k.skin ? m->message2 : m->message), "M");
+    EXPECT_FALSE(c->canBack);
+    m->OnClickOk();
+    Frames(30);
+    EXPECT_FALSE(m->visible());
+  }
+  // Every OK ran the answer stored by the plain box; the close button runs none.
+  EXPECT_EQ(answers, 5);
+  m->SetUpShop("T", "M");
+  Frames(2);
+  m->OnClickClose();
+  Frames(30);
+  EXPECT_EQ(answers, 5);
+  EXPECT_TRUE(c->canBack);
+
+  store.SetInt("CurrentLevel", 5);
+  m->SetUpChallenge("T", "M");
+  EXPECT_EQ(TextOf(m->playText), "PLAY\n<size=30>(LEVEL 6)</size>");
+  store.SetInt("CurrentLevel", 402);
+  m->SetUpChallenge("T", "M");
+  EXPECT_TRUE(shown(m->okBtn1));
+  EXPECT_FALSE(shown(m->playBtn));
+}
 
 // ---------- advertising offers ----------
 

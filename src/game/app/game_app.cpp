@@ -37,6 +37,7 @@
 #include "game/services/services.hpp"
 #include "game/state_dump.hpp"
 #include "game/ui/ingame/connection.hpp"
+#include "game/ui/menus/mode_menu.hpp"
 #include "game/ui/menus/notices.hpp"
 #include "engine/platform/device.hpp"
 
@@ -129,6 +130,8 @@ std::string StartRunServices(const GameOptions& o, const eng::AppOptions& ao, co
   if (!adapter) return adsError;
   MasterControl::Install(std::move(adapter));
   Connection::online = eng::Device().Reachable();
+  // The online modes ask the device each time: the no-connection notice follows the network.
+  ChallengeButtonManager::isOnline = [] { return eng::Device().Reachable(); };
   RemoteSettings::Reset();
   RemoteSettings::Fetch([](const RemoteSettings::Outcome&) {
     // The special-level switch is the one value running code is told of.
@@ -138,6 +141,7 @@ std::string StartRunServices(const GameOptions& o, const eng::AppOptions& ao, co
 }
 
 void StopRunServices(eng::Runtime& rt) {
+  ChallengeButtonManager::isOnline = nullptr;
   MasterControl::Reset();
   StopServices(rt);
   MenuClock::Set(nullptr);

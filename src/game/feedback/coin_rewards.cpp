@@ -55,6 +55,8 @@ void FreeCoinBtn::OnRewardedFreeCoin() {
   } else {
     c->RefreshCoins();
   }
+  // The gift that offered them gives way to the message.
+  if (auto* gift = gameObject()->GetComponentInParent<GiftPanel>()) gift->OnClickOK();
   if (auto* m = c->restoreSuccess.get()) m->SetUp("CONGRATULATION", "HERE ARE 100 COINS", {});
 }
 

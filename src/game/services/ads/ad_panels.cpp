@@ -226,11 +226,15 @@ void WatchAdPanel::ToHome() {
 }
 
 void WifiPanel::OnEnable() {
-  if (auto* c = Controller::Instance) c->current = screen::wifi;
+  auto* c = Controller::Instance;
+  if (!c) return;
+  under_ = c->current == screen::wifi ? static_cast<int>(screen::home) : static_cast<int>(c->current);
+  c->current = screen::wifi;
 }
 void WifiPanel::ClosePanel() {
   Hide();
-  if (auto* c = Controller::Instance) c->current = screen::home;
+  if (auto* c = Controller::Instance; c && c->current == screen::wifi)
+    c->current = under_ >= 0 ? static_cast<screen>(under_) : screen::home;
 }
 
 WatchAdPanel* BuildWatchAdPanel(eng::GameObject* popups) {
@@ -244,6 +248,16 @@ WatchAdPanel* BuildWatchAdPanel(eng::GameObject* popups) {
   if (GameObject* label = watch->Find("Label")) w->btnText = label->GetComponent<eng::Text>();
   menu_build::OnPress(watch, [w] { w->WatchAd(); });
   menu_build::OnPress(ChunkyButton(p.card, "HomeButton", "HOME", {0, -400}, {420, 140}, pal::Sky, "icon_home"), [w] { w->ToHome(); });
+  p.root->SetActive(false);
+  return w;
+}
+
+WifiPanel* BuildWifiPanel(eng::GameObject* popups) {
+  using namespace ui;
+  Popup p = MakePopup(popups, "WifiPanel", {840, 700}, "NO CONNECTION");
+  auto* w = p.root->AddComponent<WifiPanel>();
+  Label(p.card, "Message", "This needs an internet\nconnection. Please connect\nand try again.", {0, 90}, {760, 250}, 52);
+  menu_build::OnPress(ChunkyButton(p.card, "OkButton", "OK", {0, -190}, {420, 160}, pal::Go), [w] { w->OnClickOK(); });
   p.root->SetActive(false);
   return w;
 }

@@ -68,10 +68,15 @@ class WifiPanel : public PanelInterface {
   void OnEnable() override;
   void OnClickOK() { ClosePanel(); }
   void OnClickOkButton() { ClosePanel(); }
+  // Hides it and goes back to the screen it was opened over.
   void ClosePanel() override;
+
+ private:
+  int under_ = -1;  // the screen it opened over
 };
 
-// The gate's pop-up, built under `popups`.
+// The gate's and the notice's pop-ups, built under `popups`.
 WatchAdPanel* BuildWatchAdPanel(eng::GameObject* popups);
+WifiPanel* BuildWifiPanel(eng::GameObject* popups);
 
 }  // namespace game
