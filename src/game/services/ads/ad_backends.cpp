@@ -82,37 +82,23 @@ bool ScriptAds::Take(Format f, bool forShow, Line& out) {
   return false;
 }
 
-void ScriptAds::LoadInterstitial() {
+void ScriptAds::Load(Format f) {
   ++loads_;
-  interLoaded_ = false;
-  const uint64_t gen = ++interGen_;
+  const bool inter = f == Format::interstitial;
+  (inter ? interLoaded_ : rewardLoaded_) = false;
+  const uint64_t gen = ++(inter ? interGen_ : rewardGen_);
   Line l;
-  if (Take(Format::interstitial, false, l)) due_.push_back({now_ + l.delay, gen, l.format, l.answer});
+  if (Take(f, false, l)) due_.push_back({now_ + l.delay, gen, l.format, l.answer});
 }
 
-void ScriptAds::LoadRewardedVideo() {
-  ++loads_;
-  rewardLoaded_ = false;
-  const uint64_t gen = ++rewardGen_;
+bool ScriptAds::Show(Format f) {
+  const bool inter = f == Format::interstitial;
+  bool& loaded = inter ? interLoaded_ : rewardLoaded_;
   Line l;
-  if (Take(Format::rewarded, false, l)) due_.push_back({now_ + l.delay, gen, l.format, l.answer});
-}
-
-bool ScriptAds::ShowInterstitial() {
-  Line l;
-  if (!interLoaded_ || !Take(Format::interstitial, true, l)) return false;
-  interLoaded_ = false;
+  if (!loaded || !Take(f, true, l)) return false;
+  loaded = false;
   if (ctr_) ctr_->OnAdOpened();
-  due_.push_back({now_ + l.delay, interGen_, l.format, l.answer});
-  return true;
-}
-
-bool ScriptAds::ShowRewardedVideo() {
-  Line l;
-  if (!rewardLoaded_ || !Take(Format::rewarded, true, l)) return false;
-  rewardLoaded_ = false;
-  if (ctr_) ctr_->OnAdOpened();
-  due_.push_back({now_ + l.delay, rewardGen_, l.format, l.answer});
+  due_.push_back({now_ + l.delay, inter ? interGen_ : rewardGen_, l.format, l.answer});
   return true;
 }
 

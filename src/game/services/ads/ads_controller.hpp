@@ -72,11 +72,11 @@ class ScriptAds : public IAdsController {
   static std::string LoadFile(const std::string& path, std::unique_ptr<ScriptAds>& out);
 
   void Init(MasterAdsController* ctr, std::function<void()> ready) override;
-  void LoadInterstitial() override;
-  bool ShowInterstitial() override;
+  void LoadInterstitial() override { Load(Format::interstitial); }
+  bool ShowInterstitial() override { return Show(Format::interstitial); }
   bool IsInterstitialReady() override { return interLoaded_; }
-  void LoadRewardedVideo() override;
-  bool ShowRewardedVideo() override;
+  void LoadRewardedVideo() override { Load(Format::rewarded); }
+  bool ShowRewardedVideo() override { return Show(Format::rewarded); }
   void Step(double realNow) override;
   std::string Name() const override { return "script"; }
   int loads() const { return loads_; }
@@ -96,6 +96,8 @@ class ScriptAds : public IAdsController {
     Format format;
     Answer answer;
   };
+  void Load(Format f);
+  bool Show(Format f);
   bool Take(Format f, bool forShow, Line& out);
   void Fire(const Due& d);
   MasterAdsController* ctr_ = nullptr;
