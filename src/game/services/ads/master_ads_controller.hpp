@@ -37,6 +37,11 @@ class MasterAdsController {
   void OnRewardClosedEarly();
   void SetRewardUser();
 
+  // A countdown in real seconds that callers may set and read; the interstitial rule ignores it.
+  void SetInterstitialTimer(float seconds) { interstitialTimer = seconds; }
+  float GetInterstitialTimer() const { return interstitialTimer; }
+  bool CanPlayInterstitialAd() const { return interstitialTimer <= 0; }
+
   bool ShowBanner();
   void HideBanner();
   void LoadBanner();
