@@ -150,13 +150,13 @@ void ScriptAds::Fire(const Due& d) {
   }
 }
 
-std::unique_ptr<IAdsController> MakeAdsController(const std::string& spec, std::string& error) {
+std::unique_ptr<IAdsController> MakeAdsController(const std::string& choice, std::string& error) {
   error.clear();
-  if (spec == "house") return std::make_unique<HouseAds>();
-  if (spec == "none") return std::make_unique<NoAds>();
-  if (spec.rfind("script:", 0) == 0 && spec.size() > 7) {
+  if (choice == "house") return std::make_unique<HouseAds>();
+  if (choice == "none") return std::make_unique<NoAds>();
+  if (choice.rfind("script:", 0) == 0 && choice.size() > 7) {
     std::unique_ptr<ScriptAds> s;
-    error = ScriptAds::LoadFile(spec.substr(7), s);
+    error = ScriptAds::LoadFile(choice.substr(7), s);
     if (!error.empty()) return nullptr;
     return s;
   }

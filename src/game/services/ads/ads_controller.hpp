@@ -145,6 +145,6 @@ class HouseAds : public IAdsController {
 };
 
 // "house", "none" or "script:FILE"; null and a message in `error` for anything else.
-std::unique_ptr<IAdsController> MakeAdsController(const std::string& spec, std::string& error);
+std::unique_ptr<IAdsController> MakeAdsController(const std::string& choice, std::string& error);
 
 }  // namespace game

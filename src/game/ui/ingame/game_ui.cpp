@@ -1,4 +1,3 @@
-#include "game/services/ads/ad_panels.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/services/ads/ad_panels.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/remote/analytics.hpp"
 #include "game/ui/ingame/map_views.hpp"

@@ -1,4 +1,3 @@
-#include "game/services/ads/ad_panels.hpp"
 #include "game/ui/ingame/win_game_panel.hpp"
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/services/ads/ad_panels.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/server.hpp"
 #include "game/services/cloud/level_counts.hpp"

@@ -1,4 +1,3 @@
-#include "game/services/ads/ad_panels.hpp"
 #include "game/ui/menus/home_controller.hpp"
 
 #include "engine/core/log.hpp"
@@ -13,6 +12,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/services/ads/ad_panels.hpp"
 #include "game/ui/menus/level_list.hpp"
 #include "game/ui/menus/menu_objects.hpp"
 #include "game/ui/menus/mode_menu.hpp"
