@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   cli.add_option("--size", o.windowSize, "Window or screenshot size as WxH (default 540x960)");
   cli.add_option("--capture-dir", o.captureDir, "Folder of the developer captures (F1, F3; default: previews in the data folder)");
   cli.add_option("--trace", o.traceFile, "Write every event of the run to this file, one JSON line each");
-  cli.add_flag("--dev", o.developer, "Turn on the test switch and the developer keys (F1, F2, F3)");
+  cli.add_flag("--dev", o.developer, "Turn on the test switch and the developer keys (F1, F2, F3; C and V in round levels)");
   cli.add_flag("--strict-script", o.strictScript, "Exit with code 3 when a scripted event cannot be played");
   cli.add_flag("--quiet", o.quiet, "Log only warnings and errors");
   cli.add_option("--server", o.serverUrl, "Save server to report to and fetch settings from, as http://host:port");

@@ -20,6 +20,8 @@ namespace {
 std::string Report(const game::ShippedLevel& l, const game::CheckResult& r) {
   std::ostringstream out;
   out << game::ModeFolder(l.mode) << ":" << l.level << (r.ok ? " ok" : " FAILED") << " (" << r.seconds << " s)";
+  if (l.mode == game::GameMode::Coin) out << " coins " << r.coins;
+  if (l.mode == game::GameMode::Special) out << " stars " << r.stars;
   for (auto& p : r.problems) out << "\n  " << p;
   out << "\n";
   return out.str();

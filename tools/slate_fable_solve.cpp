@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
       std::ofstream(base.string() + ".win.txt") << "# winning cuts found by slate-fable-solve\n" << rep.winning.ToText();
       if (!rep.losing.events().empty())
         std::ofstream(base.string() + ".lose.txt") << "# cuts that lose\n" << rep.losing.ToText();
+      if (!rep.bonus.events().empty())
+        std::ofstream(base.string() + ".bonus.txt") << "# cuts that knock a bonus pin\n" << rep.bonus.ToText();
     }
   }
   if (!report.empty()) {

@@ -4,6 +4,7 @@
 #include "engine/physics/rigidbody_2d.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/level/mode_maps.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
 
@@ -25,6 +26,12 @@ eng::Json DumpState(eng::Runtime& rt) {
       l["pinsToKnock"] = map->requirePin;
       l["ballsLost"] = map->deadBalls();
       l["balls"] = map->totalBall;
+      const MapProgress p = ProgressOf(*map);
+      l["stars"] = p.stars;
+      l["round"] = p.round;
+      l["rounds"] = p.rounds;
+      l["coins"] = p.coins;
+      l["bonus"] = p.bonus;
     }
     j["level"] = l;
   }

@@ -1,6 +1,7 @@
 // Pooled effects, scene emitters and the camera rig, on a small scene built like the main one.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "engine/core/runtime.hpp"
@@ -10,6 +11,7 @@
 #include "game/content/game_types.hpp"
 #include "game/feedback/effect_controllers.hpp"
 #include "game/feedback/effects.hpp"
+#include "game/physics/gadgets/coins.hpp"
 #include "game/physics/rope.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
@@ -68,7 +70,7 @@ TEST_F(EffectsTest, PoolsHoldTheirSizeOfHiddenCopiesOfTheRightKind) {
       {EffectType::TNTExplode, 5, any},
       {EffectType::Impact2, 10, [](EffectAbstract* e) { return dynamic_cast<ImpactPinEffect*>(e) != nullptr; }},
       {EffectType::Coin, 30, any},
-      {EffectType::Star, 4, [](EffectAbstract* e) { return dynamic_cast<StarFlyEffect*>(e) != nullptr; }},
+      {EffectType::Star, 4, [](EffectAbstract* e) { return dynamic_cast<StarEffect*>(e) != nullptr; }},
       {EffectType::DUst, 4, any},
   };
   std::set<EffectAbstract*> all;
@@ -174,7 +176,7 @@ TEST_F(EffectsTest, StarFliesToItsSlotAndPopsThere) {
   eng::GameObject* slot = rt.scene.CreateObject("HudSlot", root);
   slot->transform().SetPosition({3, 8, 0});
   int arrived = -1;
-  StarFlyEffect::onArrive = [&](int star) { arrived = star; };
+  StarEffect::onArrive = [&](int star) { arrived = star; };
   EffectAbstract* e = fx->GetEffect(EffectType::Star);
   e->Active(Vec3{}, &from->transform(), &slot->transform(), 1, 2);
   float maxY = -100;
@@ -182,7 +184,7 @@ TEST_F(EffectsTest, StarFliesToItsSlotAndPopsThere) {
     rt.Frame(kDt);
     maxY = std::max(maxY, e->transform()->position().y);
   }
-  StarFlyEffect::onArrive = nullptr;
+  StarEffect::onArrive = nullptr;
   EXPECT_EQ(arrived, 2);
   EXPECT_FALSE(e->IsActive());
   EXPECT_EQ(e->transform()->position(), (Vec3{3, 8, 0}));
@@ -317,6 +319,56 @@ TEST(EffectsInMainScene, BuildEffectsFillsTheScenesManager) {
     EXPECT_EQ(sceneManager->firework->transform().position(), (Vec3{0, -1, 0}));
   }
   SetPrefs(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EffectsTest, ACoinPathRunsBothCurvesToTheirEndsAndFliesThemInItsTime) {
+  eng::GameObject* go = rt.scene.CreateObject("CoinPath", root);
+  auto point = [&](const char* name, float x) {
+    eng::GameObject* p = rt.scene.CreateObject(name, root);
+    p->transform().SetLocalPosition({x, 7, 0});  // only x counts
+    return eng::Handle<eng::GameObject>(p);
+  };
+  auto* node = go->AddComponent<Node>();
+  node->start1 = point("s1", -3);
+  node->start2 = point("s2", -1);
+  node->start3 = point("s3", 0);
+  node->end1 = point("e1", 0.5f);
+  node->end2 = point("e2", 2);
+  node->end3 = point("e3", 4);
+  node->time = 0.5f;
+  Frames(1);  // started: the path is built and flown
+  ASSERT_EQ(node->position.size(), 100u);
+  const float r = node->position[49].y;
+  EXPECT_LE(std::fabs(r), 2.0f);
+  struct Case {
+    size_t index;
+    Vec3 at;
+  } cases[] = {{49, {0, r, 1}}, {99, {4, -r, 1}}, {0, Node::CalculateQuadraticBeziedPoint(0.02f, {-3, r, 1}, {-1, -r, 1}, {0, r, 1})},
+               {50, Node::CalculateQuadraticBeziedPoint(0.02f, {0.5f, -r, 1}, {2, r, 1}, {4, -r, 1})}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.index);
+    EXPECT_NEAR(node->position[k.index].x, k.at.x, 1e-5);
+    EXPECT_NEAR(node->position[k.index].y, k.at.y, 1e-5);
+    EXPECT_NEAR(node->position[k.index].z, 1, 1e-6);
+  }
+  // Neither curve overshoots its own control points.
+  for (const Vec3& p : node->position) {
+    EXPECT_GE(p.x, -3 - 1e-5);
+    EXPECT_LE(p.x, 4 + 1e-5);
+  }
+  Frames(40);
+  Vec3 end = go->transform().localPosition();
+  EXPECT_NEAR(end.x, 4, 1e-4);
+  EXPECT_NEAR(end.y, -r, 1e-4);
+  node->Reset();
+  EXPECT_EQ(go->transform().localPosition().x, 0);
+  node->ActiveEffect(5);
+  EXPECT_TRUE(node->move);
+  EXPECT_EQ(node->numberOfCoin, 5);
 }
 
 }  // namespace

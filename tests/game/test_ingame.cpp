@@ -14,6 +14,7 @@
 #include "game/feedback/coin_rewards.hpp"
 #include "game/feedback/message_controller.hpp"
 #include "game/feedback/reward_fly.hpp"
+#include "game/physics/gadgets/coins.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
@@ -28,7 +29,7 @@
 #include "game/services/remote/analytics.hpp"
 #include "game/ui/ingame/connection.hpp"
 #include "game/ui/ingame/game_ui.hpp"
-#include "game/ui/ingame/map_views.hpp"
+#include "game/level/map_views.hpp"
 #include "game/ui/ingame/progress_bars.hpp"
 #include "game/ui/kit.hpp"
 #include "game/ui/menus/home_controller.hpp"
@@ -739,6 +740,32 @@ TEST_F(InGame, FlyingCoinsGrowThePoolDropABusyRequestAndLandHidden) {
   const eng::Vec2 mid = RewardFly::CalculatePoint(0.5f, {0, 0}, {2, 4}, {4, 0});
   EXPECT_FLOAT_EQ(mid.x, 2);
   EXPECT_FLOAT_EQ(mid.y, 2);
+}
+
+TEST_F(InGame, EachCoinLandingOnTheCounterCountsOnceAndIsPutAway) {
+  // The top counter's receiver counts the paid coins into the controller's total as they land.
+  Win(GameMode::Normal, 4, 2);
+  const int before = gc->totalCoin;
+  Seconds(3);
+  EXPECT_EQ(gc->totalCoin - before, 10);
+  EXPECT_EQ(gc->totalCoin, PrefInfo::GetCoin());
+  EXPECT_EQ(c->coinText->text, std::to_string(gc->totalCoin));
+  // A single picture: one more, and it is hidden on the spot, ready for the next flight.
+  auto* receiver = c->coinText->gameObject()->GetComponentInParent<Coin>();
+  ASSERT_NE(receiver, nullptr);
+  auto* fly = RewardFly::Instance;
+  eng::GameObject* from = ui::Widget(rt->scene.CreateObject("From"), "A", {0, -500}, {10, 10});
+  int landed = 0;
+  ASSERT_TRUE(fly->SetUp(1, from, receiver->gameObject(), true, 0, [&] {
+    ++landed;
+    int shown = 0;
+    for (auto& p : fly->listTransform) shown += p->activeSelf();
+    EXPECT_EQ(shown, 0);
+  }));
+  Seconds(2);
+  EXPECT_EQ(landed, 1);
+  EXPECT_EQ(gc->totalCoin - before, 11);
+  EXPECT_EQ(fly->flying(), 0);
 }
 
 // ---------- one level, as a player plays it ----------

@@ -21,6 +21,7 @@
 #include "game/flow/controller.hpp"
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/level/mode_maps.hpp"
 #include "game/physics/bowling_ball.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
@@ -28,6 +29,7 @@
 #include "game/progress/prefs.hpp"
 #include "playground.hpp"
 #include "game/scenes/main_scene.hpp"
+#include "game/scenes/scenery.hpp"
 #include "game/sim/checker.hpp"
 #include "game/sim/level_sim.hpp"
 #include "game/state_dump.hpp"
@@ -341,6 +343,74 @@ TEST(LevelPlay, RetriedAndSwitchedLevelsPlayFrameForFrameAsInAFreshProcess) {
     play(l, win, false);
     Digests retried = play(l, other, false);
     EXPECT_EQ(firstDifference(retried, fresh), 0u) << "level " << l.level << " retried after a win";
+  }
+}
+
+// Round and coin levels leave the camera rig, and the screen walls that follow it, far from
+// home; the next level must not start with them there.
+TEST(LevelPlay, ALevelAfterOneThatMovedTheCameraPlaysAsInAFreshProcess) {
+  struct Frame {
+    float wallX, wallY;
+    uint64_t digest;
+    bool operator==(const Frame&) const = default;
+  };
+  auto record = [](std::vector<Frame>& out) {
+    return [&out](uint64_t) {
+      auto* walls = ColliderWithScreenSize::Instance;
+      ASSERT_TRUE(walls && walls->leftCollider);
+      eng::Vec3 p = walls->leftCollider->transform().position();
+      out.push_back({p.x, p.y, PlayDigest()});
+    };
+  };
+  const std::vector<ShippedLevel> levels = ShippedLevels();
+  const ShippedLevel& l = levels[0];
+  eng::InputScript win;
+  ASSERT_EQ(win.LoadFile(l.winScript), "");
+  SimOptions o;
+  o.mode = l.mode;
+  o.level = l.level;
+  o.maxFrames = 90;
+  LevelSimulator sim;
+  std::vector<Frame> fresh, retried, after;
+  o.onFrame = record(fresh);
+  SimulateFresh(o, &win);
+  SimOptions away = o;
+  away.maxFrames = 40;  // past the start's pause, so the walls have followed the rig
+  away.onFrame = [](uint64_t) {
+    if (auto* gc = GameController::Instance; gc && gc->camTransform) gc->camTransform->transform().SetLocalPosition({30, -20, 0});
+  };
+  SimulateLevel(away, nullptr);
+  o.onFrame = record(retried);
+  SimulateLevel(o, &win);
+  EXPECT_TRUE(retried == fresh) << "retried";
+  SimOptions other = away;
+  other.level = levels[1].level;
+  SimulateLevel(other, nullptr);
+  o.onFrame = record(after);
+  SimulateLevel(o, &win);
+  EXPECT_TRUE(after == fresh) << "started after another level";
+}
+
+// The game resumes a special level at the round its last play reached; a script always
+// starts from the first round, as in a fresh process.
+TEST(LevelPlay, ASimulatedSpecialLevelStartsAtItsFirstRoundHoweverTheLastPlayEnded) {
+  SimOptions o;
+  o.mode = GameMode::Special;
+  o.level = 1;
+  o.maxFrames = 30;
+  if (!LevelIsShipped(o.mode, o.level)) GTEST_SKIP() << "no special level ships";
+  LevelSimulator sim;
+  SimResult fresh = SimulateFresh(o, nullptr);
+  for (bool retry : {true, false}) {
+    auto* special = dynamic_cast<SpecialLevelMap*>(GameController::Instance->levelMap.get());
+    ASSERT_TRUE(special);
+    special->round = 2;  // as a play lost in round 3 leaves it
+    SimOptions normal;
+    normal.maxFrames = 5;
+    if (!retry) SimulateLevel(normal, nullptr);
+    SimResult again = SimulateLevel(o, nullptr);
+    EXPECT_EQ(again.round, 0) << retry;
+    EXPECT_EQ(again.digest, fresh.digest) << retry;
   }
 }
 

@@ -219,6 +219,8 @@ TEST_F(Paths, PlayAfterTheLastLevelFileShowsTheNotice) {
   while (last < Controller::GetTotalLevel(GameMode::Normal) && LevelIsShipped(GameMode::Normal, last + 1)) ++last;
   ASSERT_GE(last, 36);
   if (last == Controller::GetTotalLevel(GameMode::Normal)) GTEST_SKIP() << "every normal level ships";
+  // A shipped coin level would be offered instead of the notice.
+  ShippedUpTo(last);
   store.SetInt("CurrentLevel", last);
   PrefInfo1::Get().SaveStateLevel(last, GameMode::Normal, 2);
   Start();

@@ -192,6 +192,10 @@ void Scene::DestroyImmediate(GameObject* go) {
   if (go) DestroyNow(go);
 }
 
+void Scene::DestroyImmediate(Component* c) {
+  if (c) DestroyComponentNow(c);
+}
+
 namespace {
 void CallOnDestroy(GameObject* go, Runtime* rt) {
   for (auto& ch : go->children()) CallOnDestroy(ch.get(), rt);

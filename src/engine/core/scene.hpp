@@ -28,6 +28,7 @@ class Scene {
   void Destroy(Component* c);
   // Destroys at once; for tear-down and tools, never from inside a callback of the object.
   void DestroyImmediate(GameObject* go);
+  void DestroyImmediate(Component* c);
 
   std::vector<GameObject*> roots() const;
   GameObject* FindRoot(std::string_view name) const;

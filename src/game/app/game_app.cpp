@@ -171,6 +171,7 @@ int RunGame(const GameOptions& o) {
     return 2;
   }
   if (!o.assetDir.empty()) SetAssetDir(o.assetDir);
+  LevelMap::devKeys = o.developer;
   if (!o.serverUrl.empty() && !IsServerUrl(o.serverUrl)) {
     eng::log::Error("--server must be http://host:port or https://host:port");
     return 2;

@@ -15,6 +15,9 @@
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/level/level_map.hpp"
+#include "game/level/mode_maps.hpp"
+#include "game/physics/gadgets/coins.hpp"
+#include "game/physics/gadgets/star.hpp"
 #include "game/physics/bowling_ball.hpp"
 #include "game/physics/gadgets/gadgets.hpp"
 #include "game/physics/pin.hpp"
@@ -49,7 +52,8 @@ void RegisterGameTypes() {
   RegisterMenuTypes();
   RegisterGadgetTypes();
   for (const eng::ComponentType* t :
-       {&LevelMap::Type(), &LevelGenerator::Type(), &GameController::Type(), &DataLoader::Type(),
+       {&LevelMap::Type(), &TimeLevelMap::Type(), &LimitLevelMap::Type(), &CoinLevelMap::Type(),
+        &HardChallengeLevelMap::Type(), &SpecialLevelMap::Type(), &Star::Type(), &Coin::Type(), &Node::Type(), &LevelGenerator::Type(), &GameController::Type(), &DataLoader::Type(),
         &Controller::Type(), &Pin::Type(), &BowlingBall::Type(), &Rope::Type(), &RopeHanger::Type(),
         &Hook::Type(), &RotateHook::Type(), &RopeCutEffect::Type(), &SliceController::Type(),
         &SoundManager::Type(), &EffectManager::Type(), &CameraShake::Type(), &PrefInfo1::Type(),

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "engine/core/runtime.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "game/feedback/sound_manager.hpp"
 #include "engine/time/time.hpp"
 
 namespace game {
@@ -13,6 +16,14 @@ eng::Random& Rng() { return eng::Runtime::Get().cosmeticRandom; }
 
 // 0 at the start, overshoots a little past 1, settles at 1.
 float PopCurve(float t) { return eng::Evaluate(eng::Ease::OutBack, eng::Clamp01(t)); }
+
+// Where a target stands in the world: a HUD widget is laid out in screen units, so its
+// frame's centre is carried through the main camera; anything else is already in the world.
+eng::Vec3 WorldPointOf(const eng::GameObject& target) {
+  if (target.GetComponent<eng::RectTransform>())
+    if (auto* cam = eng::Camera::main()) return {cam->ScreenToWorldPoint({eng::FrameOf(target).Center(), 0}).xy(), 0};
+  return target.transform().position();
+}
 
 void SetAlpha(eng::Renderer& r, float a) { r.color = r.color.WithAlpha(eng::Clamp01(a)); }
 
@@ -163,25 +174,25 @@ void BurstEffect::Update() {
   Deactive();
 }
 
-// ---------------- StarFlyEffect ----------------
+// ---------------- StarEffect ----------------
 
-const eng::ComponentType& StarFlyEffect::Type() {
-  static eng::ComponentType& t = eng::Describe<StarFlyEffect>("StarFlyEffect").type();
+const eng::ComponentType& StarEffect::Type() {
+  static eng::ComponentType& t = eng::Describe<StarEffect>("StarEffect").type();
   return t;
 }
 
-eng::Vec3 StarFlyEffect::CalculatePoint(float t, eng::Vec3 a, eng::Vec3 b, eng::Vec3 o) {
+eng::Vec3 StarEffect::CalculatePoint(float t, eng::Vec3 a, eng::Vec3 b, eng::Vec3 o) {
   float u = 1 - t;
   return a * (u * u) + b * (2 * u * t) + o * (t * t);
 }
 
-void StarFlyEffect::Active(eng::Vec3 pos) {
+void StarEffect::Active(eng::Vec3 pos) {
   gameObject()->SetActive(true);
   StopCoroutine(flight_);
   flight_ = StartCoroutine(Pop(pos));
 }
 
-void StarFlyEffect::Active(eng::Vec3 pos, eng::Transform* from, eng::Transform* target, int, int currentStar) {
+void StarEffect::Active(eng::Vec3 pos, eng::Transform* from, eng::Transform* target, int, int currentStar) {
   if (!target) {
     Active(from ? from->position() : pos);
     return;
@@ -191,7 +202,7 @@ void StarFlyEffect::Active(eng::Vec3 pos, eng::Transform* from, eng::Transform* 
   flight_ = StartCoroutine(Fly(from ? from->position() : pos, target->gameObject(), currentStar));
 }
 
-eng::Routine StarFlyEffect::Pop(eng::Vec3 at) {
+eng::Routine StarEffect::Pop(eng::Vec3 at) {
   eng::Transform* t = transform();
   t->SetPosition(at);
   for (float age = 0; age < 0.45f; age += eng::Time::deltaTime()) {
@@ -204,7 +215,7 @@ eng::Routine StarFlyEffect::Pop(eng::Vec3 at) {
   Deactive();
 }
 
-eng::Routine StarFlyEffect::Fly(eng::Vec3 from, eng::Handle<eng::GameObject> target, int currentStar) {
+eng::Routine StarEffect::Fly(eng::Vec3 from, eng::Handle<eng::GameObject> target, int currentStar) {
   eng::Transform* t = transform();
   t->SetLocalScale({1, 1, 1});
   float a0 = Rng().Range(0, 2 * eng::kPi), r0 = 0.1f * std::sqrt(Rng().Value());
@@ -221,7 +232,7 @@ eng::Routine StarFlyEffect::Fly(eng::Vec3 from, eng::Handle<eng::GameObject> tar
     Deactive();
     co_return;
   }
-  eng::Vec3 to = target->transform().position();
+  eng::Vec3 to = WorldPointOf(*target);
   eng::Vec3 mid = (to + originPos) / 2;
   eng::Vec3 oPos{Rng().Range(mid.x - 2, mid.x + 2), Rng().Range(originPos.y, to.y - 1), 0};
   co_await eng::Wait::RealSeconds(0.1f);
@@ -229,7 +240,7 @@ eng::Routine StarFlyEffect::Fly(eng::Vec3 from, eng::Handle<eng::GameObject> tar
   // Accelerates along the curve and keeps going while the game is paused.
   while (timer < 1) {
     if (!target) break;
-    to = target->transform().position();
+    to = WorldPointOf(*target);
     t->SetPosition(CalculatePoint(timer, originPos, oPos, to));
     t->Rotate(-540 * eng::Time::unscaledDeltaTime());
     float dt = eng::Time::unscaledDeltaTime();
@@ -241,6 +252,7 @@ eng::Routine StarFlyEffect::Fly(eng::Vec3 from, eng::Handle<eng::GameObject> tar
   t->SetLocalRotation(0);
   PlayEffect(EffectType::Impact, to);
   PlayEffect(EffectType::Coin, to);
+  if (auto* s = SoundManager::Instance) s->PlaySFX(s->starFlyPop, 1);
   if (onArrive) onArrive(currentStar);
   Deactive();
 }
@@ -288,7 +300,7 @@ void FireworkShell::Update() {
 
 void RegisterEffectTypes() {
   for (const eng::ComponentType* t : {&ImpactEffect::Type(), &ImpactPinEffect::Type(), &BurstEffect::Type(),
-                                      &StarFlyEffect::Type(), &FireworkShell::Type()})
+                                      &StarEffect::Type(), &FireworkShell::Type()})
     (void)t;
 }
 

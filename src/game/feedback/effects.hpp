@@ -73,8 +73,8 @@ class BurstEffect : public EffectAbstract {
 
 // A star that rises from where it was picked up and flies along a curve to its slot on the
 // HUD, in real time; at the slot it pops (Impact and Coin effects) and hides.
-class StarFlyEffect : public EffectAbstract {
-  SF_COMPONENT(StarFlyEffect)
+class StarEffect : public EffectAbstract {
+  SF_COMPONENT(StarEffect)
  public:
   // Told when a star reaches its slot, with the star's index in the round.
   static inline std::function<void(int currentStar)> onArrive;

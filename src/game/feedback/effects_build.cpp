@@ -247,7 +247,7 @@ GameObject* MakeCoin(eng::Scene& s, GameObject* holder) {
 
 GameObject* MakeStar(eng::Scene& s, GameObject* holder) {
   GameObject* go = Child(s, holder, "StarFly");
-  go->AddComponent<StarFlyEffect>();
+  go->AddComponent<StarEffect>();
   AddSprite(s, go, "Star", "star", 0.9f, Color{1, 1, 1, 1}, kPopup);
   Emit trail;
   trail.shape = ParticleShape::Star;

@@ -8,6 +8,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/time/time.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/physics/gadgets/coins.hpp"
 #include "game/ui/kit.hpp"
 
 namespace game {
@@ -140,8 +141,11 @@ eng::Routine RewardFly::Fly(eng::Handle<GameObject> coin, Vec2 from, eng::Handle
     a += dt;
   }
   place(target());
+  // A counter with a receiver takes the picture in at once and counts it.
+  Coin* receiver = to ? to->GetComponentInParent<Coin>() : nullptr;
+  if (receiver) receiver->Receive(coin.get());
   if (onArrive) onArrive();
-  while (s > 0) {
+  while (!receiver && s > 0) {
     co_await eng::Wait::NextFrame();
     s = Towards(s, 0, 0.5f);
     tr.SetLocalScale({s, s, 1});

@@ -26,7 +26,7 @@
 #include "game/services/remote/analytics.hpp"
 #include "game/services/services.hpp"
 #include "engine/platform/device.hpp"
-#include "game/ui/ingame/map_views.hpp"
+#include "game/level/map_views.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/settings/setting_panel.hpp"

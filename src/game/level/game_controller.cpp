@@ -13,10 +13,11 @@
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/scenes/scenery.hpp"
 #include "game/feedback/background_manager.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/server.hpp"
-#include "game/ui/ingame/map_views.hpp"
+#include "game/level/map_views.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
@@ -58,6 +59,7 @@ void GameController::SetUp(LevelDataPtr levelData) {
   selectedLevelData = levelData;
   currentLevel = levelData->level;
   if (camTransform) camTransform->transform().SetLocalPosition({0, 0, 0});
+  if (auto* walls = ColliderWithScreenSize::Instance) walls->StandAtRig();
   if (auto* shake = CameraShake::Instance) shake->Settle();
   BackGroundManager::Set(currentLevel, levelData->mode);
   isWaiting = false;
@@ -258,5 +260,7 @@ void GameController::ClearLevel() {
 void GameController::ResetGame() { isClicked = false; }
 
 void GameController::StopCorou() { StopAllCoroutines(); }
+
+IRoundDisplay* GameController::RoundDisplay() const { return ui.get(); }
 
 }  // namespace game

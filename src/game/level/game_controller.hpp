@@ -8,6 +8,7 @@ namespace game {
 
 class SliceController;
 class GameUI;
+class IRoundDisplay;
 
 // Turns a chosen level into a level on screen and carries it to its end.
 class GameController : public eng::Component, public IOnLevelFinished, public ICleanable {
@@ -54,6 +55,8 @@ class GameController : public eng::Component, public IOnLevelFinished, public IC
   void LeftInPlay(const std::string& how) const;
   void ResetGame();
   void StopCorou();
+  // The HUD, as the round-based level maps drive it; null without one.
+  IRoundDisplay* RoundDisplay() const;
 
   // What a level ended as, for tools and state dumps: "playing", "won" or "lost".
   std::string outcome;

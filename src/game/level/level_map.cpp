@@ -65,9 +65,9 @@ bool LevelIsShipped(GameMode mode, int level) {
 
 void SetLevelShippedCheck(std::function<bool(GameMode, int)> check) { ShippedCheck() = std::move(check); }
 
-void LevelMap::EnsureContent() {
+LevelMap* LevelMap::EnsureContent() {
   GameObject* self = gameObject();
-  if (self->childCount() > 0 || file.empty()) return;
+  if (self->childCount() > 0 || file.empty()) return this;
   std::string path = AssetPath(file);
   auto& scene = eng::CurrentScene();
   // Loaded under an inactive holder so nothing in the template wakes up.
@@ -79,20 +79,44 @@ void LevelMap::EnsureContent() {
     throw LevelLoadError(res.error.empty() ? "cannot load " + path : res.error);
   }
   GameObject* root = res.root;
-  // The file's root stands for this map object: its map values come over, its children move in.
+  // The file's root stands for this map object: its map and every field of it come over,
+  // its children move in.
+  LevelMap* target = this;
   if (auto* src = root->GetComponent<LevelMap>()) {
-    eng::RefMap remap = [root, src, self, this](eng::Object* o) -> eng::Object* {
+    if (&src->type() != &type()) target = static_cast<LevelMap*>(self->AddComponentOfType(src->type()));
+    eng::RefMap remap = [root, src, self, target](eng::Object* o) -> eng::Object* {
       if (o == root) return self;
-      if (o == src) return this;
+      if (o == src) return target;
       return o;
     };
     std::string keepFile = file;
-    for (const eng::FieldInfo* f : Type().AllFields()) f->copy(*src, *this, remap);
-    file = keepFile;
+    for (const eng::FieldInfo* f : src->type().AllFields()) f->copy(*src, *target, remap);
+    target->file = keepFile;
   }
   if (GameObject* tmpl = root->GetChild(0)) tmpl->SetActive(false);
   while (root->childCount() > 0) root->GetChild(0)->SetParent(self, false);
   scene.DestroyImmediate(holder);
+  return target;
+}
+
+LevelMap* ResolveMap(GameObject* mapObj) {
+  LevelMap* placeholder = mapObj ? mapObj->GetComponent<LevelMap>() : nullptr;
+  if (!placeholder) return nullptr;
+  LevelMap* map = placeholder->EnsureContent();
+  if (map != placeholder) eng::CurrentScene().DestroyImmediate(placeholder);
+  return map;
+}
+
+int CountNamedComponents(const GameObject* go, const std::string& type) {
+  int n = 0;
+  for (auto& c : go->components())
+    if (c->type().name == type) ++n;
+  for (int i = 0; i < go->childCount(); ++i) n += CountNamedComponents(go->GetChild(i), type);
+  return n;
+}
+
+LevelLoadError LevelMap::FileError(const std::string& field, const std::string& why) const {
+  return LevelLoadError((file.empty() ? gameObject()->name() : file) + ": " + type().name + "." + field + ": " + why);
 }
 
 void LevelMap::FindTemplate(bool countBalls) {
@@ -107,34 +131,52 @@ void LevelMap::FindTemplate(bool countBalls) {
   }
 }
 
-void LevelMap::Init() {
-  if (isInit) return;
-  EnsureContent();
-  if (!tempMap) FindTemplate(true);
+void LevelMap::InitTemplate(bool countBalls) {
+  if (EnsureContent() != this)
+    throw LevelLoadError(file + ": names another map class than '" + type().name + "'; set it up through the level generator");
+  if (!tempMap) FindTemplate(countBalls);
   GameObject* tmpl = tempMap.get();
-  GameObject* stat = tmpl->Find("Static");
-  if (!stat) throw LevelLoadError("level '" + gameObject()->name() + "' has no Static group");
-  auto templatePins = stat->GetComponentsInChildren<Pin>(true);
-  // Won when every pin is down: with none the level could never end.
-  if (templatePins.empty()) throw LevelLoadError("level '" + gameObject()->name() + "' has no pins");
-  requirePin = static_cast<int>(templatePins.size());
-  GameObject* tut = gameObject()->Find("Tut");
-  tutHolder = tut;
+  if (!tmpl->Find("Static")) throw LevelLoadError("level '" + gameObject()->name() + "' has no Static group");
+  tutHolder = gameObject()->Find("Tut");
   if (!tmpl->Find("Dynamic")) {
     GameObject* dyn = eng::CurrentScene().CreateObject("Dynamic", tmpl);
     dyn->SetSiblingIndex(0);
     dynamicObj = dyn;
   }
-  if (Prefs().GetInt("PinNumber", 1) == 1) {
-    // Nearest to (-5, 10) first; equal distances keep their authored order.
-    const eng::Vec2 from{-5, 10};
-    auto dist = [&](Pin* p) { return (p->transform()->localPosition().xy() - from).Length(); };
-    auto& v = templatePins;
-    for (size_t i = 0; i + 1 < v.size(); ++i)
-      for (size_t j = 0; j + 1 < v.size() - i; ++j)
-        if (dist(v[j]) > dist(v[j + 1])) std::swap(v[j], v[j + 1]);
-    for (size_t i = 0; i < v.size(); ++i) v[i]->SetText(static_cast<int>(i) + 1);
-  }
+}
+
+std::vector<Pin*> LevelMap::TemplatePins() const {
+  GameObject* stat = tempMap ? tempMap->Find("Static") : nullptr;
+  return stat ? stat->GetComponentsInChildren<Pin>(true) : std::vector<Pin*>{};
+}
+
+std::vector<BowlingBall*> LevelMap::TemplateBalls() const {
+  return tempMap ? tempMap->GetComponentsInChildren<BowlingBall>(true) : std::vector<BowlingBall*>{};
+}
+
+void LevelMap::NumberPins(std::vector<Pin*> v, float fromX, float fromY) const {
+  if (Prefs().GetInt("PinNumber", 1) != 1) return;
+  // Nearest first; equal distances keep their authored order.
+  const eng::Vec2 from{fromX, fromY};
+  auto dist = [&](Pin* p) { return (p->transform()->localPosition().xy() - from).Length(); };
+  for (size_t i = 0; i + 1 < v.size(); ++i)
+    for (size_t j = 0; j + 1 < v.size() - i; ++j)
+      if (dist(v[j]) > dist(v[j + 1])) std::swap(v[j], v[j + 1]);
+  for (size_t i = 0; i < v.size(); ++i) v[i]->SetText(static_cast<int>(i) + 1);
+}
+
+void LevelMap::RequirePins(size_t count) const {
+  // Won when every pin is down: with none the level could never end.
+  if (count == 0) throw LevelLoadError("level '" + gameObject()->name() + "' has no pins");
+}
+
+void LevelMap::Init() {
+  if (isInit) return;
+  InitTemplate(true);
+  auto templatePins = TemplatePins();
+  RequirePins(templatePins.size());
+  requirePin = static_cast<int>(templatePins.size());
+  NumberPins(std::move(templatePins), -5, 10);
   isInit = true;
 }
 
@@ -339,9 +381,13 @@ void LevelGenerator::SetUp(IOnLevelFinished* l, LevelDataPtr data) {
   listenner = l;
   auto& list = levelMaps[static_cast<size_t>(data->mode)];
   size_t idx = static_cast<size_t>(data->level - 1);
+  GameObject* obj = Holder(data->mode) && data->level >= 1 ? Holder(data->mode)->GetChild(data->level - 1) : nullptr;
+  // A map replaced by its file's class since the list was built is read again from its object.
+  if (idx < list.size() && !list[idx] && obj) list[idx] = obj->GetComponent<LevelMap>();
   if (data->level < 1 || idx >= list.size() || !list[idx])
     throw LevelLoadError(std::string("no level map for ") + ModeName(data->mode) + " level " +
                          std::to_string(data->level));
+  list[idx] = ResolveMap(list[idx]->gameObject());
   selectedLevelMap = list[idx];
   selectedLevelMap->SetUp(data, this);
   listLevel = mapholder[static_cast<size_t>(data->mode)];
@@ -352,7 +398,14 @@ LevelMap* LevelGenerator::ActivateMap(GameMode mode, int level) {
   GameObject* holder = listLevel.get();
   GameObject* obj = holder && level >= 1 ? holder->GetChild(level - 1) : nullptr;
   LevelMap* map = obj ? obj->GetComponent<LevelMap>() : nullptr;
-  if (map) obj->SetActive(true);
+  if (!map) return nullptr;
+  try {
+    map = ResolveMap(obj);
+  } catch (const LevelLoadError& e) {
+    // The set-up that follows meets the same fault and leaves play; the placeholder stands in.
+    eng::log::Error("level {} {}: {}", ModeName(mode), level, e.what());
+  }
+  obj->SetActive(true);
   return map;
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ constexpr float LEVEL_WAIT_TIME = 0.2f;
 constexpr float kSoftLockBeat = 0.5f;
 // Nothing is decided in a level's first second: a newcomer is still looking.
 constexpr float kLevelLookTime = 1.0f;
+
+struct LevelLoadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // One level: an untouched template of its content, a fresh live copy per play, and the
 // counts of knocked pins and lost balls.
@@ -82,8 +87,13 @@ class LevelMap : public eng::Component, public ICleanable {
   int deadBalls() const { return currentDeadBall; }
   bool attached() const { return isAttached; }
   int copiesMade() const { return t; }
-  // Reads the level file into this map object the first time; throws LevelLoadError.
-  void EnsureContent();
+  // Reads the level file into this map object the first time; throws LevelLoadError. The
+  // map that plays the level: this one, or, when the file names another map class, a new
+  // component of that class beside this placeholder (ResolveMap then removes the placeholder).
+  LevelMap* EnsureContent();
+
+  // Developer shortcuts of the round maps (C and V); only a `--dev` run sets this.
+  static inline bool devKeys = false;
 
  protected:
   int currentDeadBall = 0;
@@ -91,6 +101,20 @@ class LevelMap : public eng::Component, public ICleanable {
   eng::Handle<eng::GameObject> tutHolder;
   void FindTemplate(bool countBalls);
   eng::Routine ActivationPause();
+  // Steps every variant shares at its first set-up: the file read, the template and its
+  // dynamic group found (balls counted when `countBalls`), the tutorial holder, an empty
+  // "Dynamic" group where there is none. Throws LevelLoadError.
+  void InitTemplate(bool countBalls);
+  // The template's pins under "Static", in child order.
+  std::vector<Pin*> TemplatePins() const;
+  // Throws LevelLoadError for a level won by its pins that has none.
+  void RequirePins(size_t count) const;
+  // Numbers the template's pins nearest to `from` first, when the "PinNumber" setting is 1.
+  void NumberPins(std::vector<Pin*> pinsInOrder, float fromX, float fromY) const;
+  // A data mistake in this level's file: "levels/..json: Type.field: why".
+  LevelLoadError FileError(const std::string& field, const std::string& why) const;
+  // The template's balls (the dynamic group's and any under "Static").
+  std::vector<BowlingBall*> TemplateBalls() const;
   void EndFreeze();
   void OnDisable() override;
 
@@ -105,9 +129,6 @@ class LevelMap : public eng::Component, public ICleanable {
   double startedAt_ = 0;        // game time the level was set up
 };
 
-struct LevelLoadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // Owns the level maps of all modes and sets up the one that belongs to a level.
 class LevelGenerator : public eng::Component, public IOnLevelFinished, public ICleanable {
@@ -135,6 +156,16 @@ class LevelGenerator : public eng::Component, public IOnLevelFinished, public IC
   IOnLevelFinished* listenner = nullptr;
   bool isInit = false;
 };
+
+// The map that plays the level of map object `mapObj`: its file is read the first time, and
+// when the file names another map class than the placeholder's, the placeholder is replaced
+// by a map of that class. Null when the object has no map. Throws LevelLoadError. Never call
+// it from inside the map object's own operations.
+LevelMap* ResolveMap(eng::GameObject* mapObj);
+
+// Components of the type named `type` on `go` and everything under it, shown or hidden (by
+// name, so that a count needs no header of the type).
+int CountNamedComponents(const eng::GameObject* go, const std::string& type);
 
 // The path of a level's file inside the assets folder: levels/<mode>/<NNN>.json.
 std::string LevelFilePath(GameMode mode, int level);

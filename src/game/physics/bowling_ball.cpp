@@ -9,6 +9,7 @@
 #include "game/art/skins.hpp"
 #include "game/feedback/effect_manager.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/level/map_views.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
 
@@ -27,6 +28,8 @@ const eng::ComponentType& BowlingBall::Type() {
                                      .Field("defaultAngle", &BowlingBall::defaultAngle)
                                      .Field("isDead", &BowlingBall::isDead)
                                      .Field("isBubbling", &BowlingBall::isBubbling)
+                                     .Field("isHardChallenge", &BowlingBall::isHardChallenge)
+                                     .Field("isSpecialLevel", &BowlingBall::isSpecialLevel)
                                      .Field("mainColors", &BowlingBall::mainColors)
                                      .type();
   return t;
@@ -102,6 +105,19 @@ void BowlingBall::OnCollisionEnter2D(const eng::Collision2D& col) {
     Vec2 p = col.contacts.empty() ? transform()->position().xy() : col.contacts[0].point;
     PlayEffect(EffectType::Impact, {p, 0});
   }
+}
+
+void BowlingBall::OnTriggerEnter2D(eng::Collider2D* other) {
+  if (!other || isDead || !other->gameObject()->CompareTag("Coin")) return;
+  eng::GameObject* coin = other->gameObject();
+  // Two balls entering one coin in one step: the first took it.
+  if (!coin->activeInHierarchy()) return;
+  auto* coins = dynamic_cast<ICoinMap*>(gameObject()->GetComponentInParent<LevelMap>());
+  if (!coins) return;
+  coin->SetActive(false);
+  if (auto* ani = coin->GetComponent<eng::Animator>()) ani->SetTrigger("Hide");
+  coins->AddCoin();
+  PlayEffect(EffectType::Coin, coin->transform().position());
 }
 
 void BowlingBall::Bubble() {

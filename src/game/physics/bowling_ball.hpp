@@ -42,6 +42,8 @@ class BowlingBall : public eng::Component {
   void Awake() override;
   void Update() override;
   void OnCollisionEnter2D(const eng::Collision2D& col) override;
+  // Collects a coin pick-up (an object tagged "Coin") of a coin level.
+  void OnTriggerEnter2D(eng::Collider2D* other) override;
 
   void ChangeSkin();
   void RegisterHardChallenge() { isHardChallenge = true; }

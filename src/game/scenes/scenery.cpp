@@ -1,5 +1,7 @@
 #include "game/scenes/scenery.hpp"
 
+#include <cmath>
+
 #include "engine/core/runtime.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/physics/physics.hpp"
@@ -40,7 +42,15 @@ void ColliderWithScreenSize::BuildWalls() {
   leftCollider = left;
   auto* cam = eng::Camera::main();
   if (!cam) return;
+  // The rig may be sliding in already (a level started at once): the walls stand where the
+  // camera is when the rig is home, and follow it from there.
   cameraPos = cam->transform()->position();
+  if (auto* rig = cam->transform()->parent()) {
+    cameraOffset_ = cam->transform()->localPosition();
+    cameraPos = cameraOffset_;
+    rigSeen_ = rig->position();
+  }
+  wallsAt_ = cameraPos;
   float w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
   eng::Vec3 p0 = cam->ScreenToWorldPoint({0, 0, 0});
   eng::Vec3 pw = cam->ScreenToWorldPoint({w, 0, 0});
@@ -49,8 +59,37 @@ void ColliderWithScreenSize::BuildWalls() {
   screenSize.y = eng::Vec3::Distance(p0, ph) * 0.5f;
   eng::Vec3 scale{colDepth, 2 * screenSize.y, colDepth};
   for (auto* wall : {right, left}) wall->transform().SetLocalScale(scale);
-  right->transform().SetPosition({cameraPos.x + screenSize.x + scale.x * 0.5f, cameraPos.y, zPosition});
-  left->transform().SetPosition({cameraPos.x - screenSize.x - scale.x * 0.5f, cameraPos.y, zPosition});
+  PlaceWalls(cameraPos);
+}
+
+void ColliderWithScreenSize::PlaceWalls(eng::Vec3 centre) {
+  wallsAt_ = centre;
+  const float half = screenSize.x + colDepth * 0.5f;
+  rightCollider->transform().SetPosition({centre.x + half, centre.y, zPosition});
+  leftCollider->transform().SetPosition({centre.x - half, centre.y, zPosition});
+}
+
+void ColliderWithScreenSize::StandAtRig() {
+  auto* cam = eng::Camera::main();
+  eng::Transform* rig = cam ? cam->transform()->parent() : nullptr;
+  if (!rig || !leftCollider || !rightCollider) return;
+  rigSeen_ = rig->position();
+  PlaceWalls(rigSeen_ + cameraOffset_);
+}
+
+void ColliderWithScreenSize::FixedUpdate() {
+  auto* cam = eng::Camera::main();
+  eng::Transform* rig = cam ? cam->transform()->parent() : nullptr;
+  if (!rig || !leftCollider || !rightCollider) return;
+  // The rig, not the camera: a shake moves only the camera and must not move the walls.
+  const eng::Vec3 now = rig->position();
+  const bool atRest = std::fabs(now.x - rigSeen_.x) < 1e-4f;
+  rigSeen_ = now;
+  eng::Vec3 centre = wallsAt_;
+  if (atRest) centre.x = now.x + cameraOffset_.x;
+  centre.y = now.y + cameraOffset_.y;
+  if (std::fabs(centre.x - wallsAt_.x) < 1e-4f && std::fabs(centre.y - wallsAt_.y) < 1e-4f) return;
+  PlaceWalls(centre);
 }
 
 const eng::ComponentType& ScrollTexture::Type() {

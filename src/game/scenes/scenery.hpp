@@ -5,6 +5,9 @@
 namespace game {
 
 // Invisible walls just outside the left and right screen edges, so balls cannot roll off.
+// They follow the camera rig: up and down at once (a wall moving along itself pushes
+// nothing), sideways only once the rig has come to rest, so a wall never sweeps through a
+// round on its way to the next one.
 class ColliderWithScreenSize : public eng::Component {
   SF_COMPONENT(ColliderWithScreenSize)
  public:
@@ -18,9 +21,16 @@ class ColliderWithScreenSize : public eng::Component {
   // already in the physics world, the first one played as much as a retried one.
   void Awake() override;
   void OnDestroy() override;
+  void FixedUpdate() override;
+  // At once where the rig stands now, as if the run had started there: a level start moves
+  // the rig home, and walls left where the last level took them would differ from a fresh
+  // process's for the first steps.
+  void StandAtRig();
 
  private:
   void BuildWalls();
+  void PlaceWalls(eng::Vec3 centre);
+  eng::Vec3 rigSeen_{}, cameraOffset_{}, wallsAt_{};
 };
 
 // Sways or drifts the background pattern's offset ("_Offset" x) every frame.

@@ -8,6 +8,7 @@
 #include "game/flow/controller.hpp"
 #include "game/flow/game_loader.hpp"
 #include "game/flow/panel.hpp"
+#include "game/physics/gadgets/coins.hpp"
 #include "game/services/ads/ad_panels.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/ui/kit.hpp"
@@ -108,6 +109,7 @@ void TopBar(Controller& c, GameObject* canvas) {
   plate->raycastTarget = false;
   Picture(coins, "Coin", "coin", {-120, 0}, {90, 90});
   c.coinText = Label(coins, "CoinText", "0", {30, 2}, {200, 90}, 60, pal::Gold);
+  coins->AddComponent<Coin>()->coinText = c.coinText;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/assets.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/level/mode_maps.hpp"
 #include "game/physics/rope.hpp"
 #include "game/sim/level_sim.hpp"
 #include "game/sim/solver.hpp"
@@ -31,12 +32,42 @@ std::vector<ShippedLevel> ShippedLevels() {
       fs::path f = dir / (std::string(name) + ".json");
       if (!fs::exists(f)) continue;
       ShippedLevel l{mode, n, f.string(), (dir / (std::string(name) + ".win.txt")).string(),
-                     (dir / (std::string(name) + ".lose.txt")).string()};
+                     (dir / (std::string(name) + ".lose.txt")).string(),
+                     (dir / (std::string(name) + ".bonus.txt")).string()};
       out.push_back(l);
     }
   }
   return out;
 }
+
+namespace {
+
+// The round in play on each frame of a run (frame 0 first); one entry per frame.
+std::vector<int> RoundsByFrame(SimOptions o, const eng::InputScript& s) {
+  std::vector<int> rounds{0};
+  o.onFrame = [&](uint64_t) {
+    auto* gc = GameController::Instance;
+    rounds.push_back(gc && gc->levelMap ? ProgressOf(*gc->levelMap).round : rounds.back());
+  };
+  SimulateLevel(o, &s);
+  return rounds;
+}
+
+// The script with the events of round `round` moved by `shift` frames, and with `later` those
+// of the rounds after it too: a special round is shown when the one before ends, so a player
+// late there is as late in the next; the rounds of a challenge level all run from the start.
+eng::InputScript ShiftRound(const eng::InputScript& s, const std::vector<int>& rounds, int round, int shift,
+                            bool later) {
+  eng::InputScript out;
+  for (auto e : s.events()) {
+    const int r = e.frame < rounds.size() ? rounds[e.frame] : rounds.back();
+    if (r == round || (later && r > round)) e.frame = static_cast<uint64_t>(std::max(1LL, static_cast<long long>(e.frame) + shift));
+    out.Add(e);
+  }
+  return out;
+}
+
+}  // namespace
 
 CheckResult CheckLevel(const ShippedLevel& l, int margin) {
   auto t0 = std::chrono::steady_clock::now();
@@ -48,6 +79,8 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
   SimOptions o;
   o.mode = l.mode;
   o.level = l.level;
+  // Three rounds with a camera move between them take longer than one.
+  if (l.mode == GameMode::Challenge || l.mode == GameMode::Special) o.maxFrames = kRoundLevelFrames;
   SimOptions idleRun = o;
   idleRun.stopWhenSettled = true;  // once no pin can fall, doing nothing can no longer win
   // A newcomer needs a moment to look: nothing may fall, get lost or be caught before it.
@@ -68,10 +101,12 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
   };
   SimResult idle = SimulateLevel(idleRun, nullptr);
   if (!early.empty()) fail(early + " in the first second with no input");
+  const bool special = l.mode == GameMode::Special;
   if (idle.outcome == "failed") fail("the level file does not load");
   else {
-    if (idle.pinsToKnock <= 0) fail("the level has no pins");
-    if (idle.balls <= 0) fail("the level has no balls");
+    // A special level's pins are bonus pins: its stars decide it.
+    if (idle.pinsToKnock <= 0 && !special) fail("the level has no pins");
+    if (idle.balls <= 0) fail(special ? "a round of the level has no ball" : "the level has no balls");
     if (idle.outcome == "won") fail("doing nothing wins");
   }
   // A stored script must play the same in a fresh process and after a retry in a live one:
@@ -89,16 +124,25 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
   } else if (r.ok) {
     SimResult a = SimulateLevel(o, &win);
     SimResult b = SimulateLevel(o, &win);
+    r.coins = a.coins;
+    r.stars = a.stars;
     if (a.outcome != "won") fail("the stored script does not win (" + a.outcome + ")");
+    if (l.mode == GameMode::Coin && a.coins < 1) fail("the stored win collects no coin");
+    if (special && a.stars != 9) fail("the stored win collects " + std::to_string(a.stars) + " stars, not 9");
     if (a.outcome != b.outcome || a.outcomeFrame != b.outcomeFrame || a.pinsKnocked != b.pinsKnocked ||
-        a.ballsLost != b.ballsLost || a.digest != b.digest)
+        a.ballsLost != b.ballsLost || a.stars != b.stars || a.coins != b.coins || a.digest != b.digest)
       fail("two runs with the same seed differ");
     sameAsFresh(b, win, "winning");
-    for (int d = -margin; d <= margin && r.ok; ++d) {
-      if (d == 0) continue;
-      eng::InputScript shifted = ShiftScript(win, d);
-      if (SimulateLevel(o, &shifted).outcome != "won")
-        fail("the stored script stops winning when moved " + std::to_string(d) + " frames");
+    // Each round is timed on its own.
+    std::vector<int> rounds = a.rounds > 1 ? RoundsByFrame(o, win) : std::vector<int>{0};
+    for (int round = 0; round < a.rounds && r.ok; ++round) {
+      for (int d = -margin; d <= margin && r.ok; ++d) {
+        if (d == 0) continue;
+        eng::InputScript shifted = ShiftRound(win, rounds, round, d, special);
+        if (SimulateLevel(o, &shifted).outcome != "won")
+          fail("the stored script stops winning when round " + std::to_string(round + 1) + " is moved " +
+               std::to_string(d) + " frames");
+      }
     }
   }
   if (fs::exists(l.loseScript)) {
@@ -108,6 +152,15 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
       SimResult x = SimulateLevel(o, &lose);
       if (x.outcome != "lost") fail("the stored losing script does not lose");
       sameAsFresh(x, lose, "losing");
+    }
+  }
+  if (special) {
+    eng::InputScript bonus;
+    if (auto e = bonus.LoadFile(l.bonusScript); !e.empty()) fail("no stored bonus script: " + e);
+    else {
+      SimResult x = SimulateLevel(o, &bonus);
+      if (x.outcome != "bonus") fail("the stored bonus script does not reach the coin level");
+      else sameAsFresh(x, bonus, "bonus");
     }
   }
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -12,6 +12,7 @@ struct ShippedLevel {
   std::string file;        // the level file
   std::string winScript;   // the stored winning script beside it
   std::string loseScript;  // a stored losing script, if any
+  std::string bonusScript; // special levels: a stored script that ends on a bonus pin
 };
 
 // Every level file under the data folder's levels/<mode>/ folders, in mode and number order.
@@ -22,11 +23,16 @@ struct CheckResult {
   bool ok = true;
   std::vector<std::string> problems;
   double seconds = 0;
+  int coins = 0;  // coins the stored win collects (coin levels)
+  int stars = 0;  // stars the stored win collects (special levels)
 };
 
-// Loads, has pins and balls, nothing happens by itself in the first second, its stored
-// script wins, doing nothing does not, the losing script loses, the same seed gives the same
-// outcome twice, and the winning script still wins with every action moved `margin` frames
+// Loads, has pins (special levels: stars) and balls (coin levels: its own ball; special
+// levels: a ball in each round), nothing happens by itself in the first second, its stored
+// script wins (a coin level collecting a coin at least, a special level all 9 stars), doing
+// nothing does not, the losing script loses, a special level's bonus script ends in its coin
+// level, the same seed gives the same outcome twice, and the winning script still wins with
+// the actions of each round (of a special level: from each round on) moved `margin` frames
 // earlier or later.
 CheckResult CheckLevel(const ShippedLevel& l, int margin = 3);
 

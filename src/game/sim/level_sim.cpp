@@ -9,6 +9,7 @@
 #include "game/content/game_types.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/level/mode_maps.hpp"
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
@@ -107,6 +108,12 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
       o.beforeFrame(frame - base, in);
     };
   }
+  // A script plays a level from its first round. The game resumes a special level at the round
+  // its last play reached; a fresh process starts every one at round 0.
+  if (auto* gen = LevelGenerator::Instance; gen && !fresh)
+    if (eng::GameObject* holder = gen->Holder(GameMode::Special))
+      for (int i = 0; i < holder->childCount(); ++i)
+        if (auto* special = holder->GetChild(i)->GetComponent<SpecialLevelMap>()) special->round = 0;
   auto* c = Controller::Instance;
   if (!fresh && c && state_->lastLevel == o.level && state_->lastMode == o.mode) RetryLevel(*c);
   else StartLevel(o.mode, o.level);
@@ -115,6 +122,8 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
   auto* gc = GameController::Instance;
   int after = -1;
   int settledChecks = 0;
+  bool bonus = false;
+  MapProgress last;
   // Frames after the last scripted action (a swipe's release included), once it is fed.
   uint64_t quietFrom = std::max<uint64_t>(o.inputEndsAt, script ? script->lastFrame() + 1 : 0);
   for (int f = 0; f < o.maxFrames; ++f) {
@@ -124,6 +133,18 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
     if (o.onFrame) o.onFrame(frame);
     if (!gc) break;
     if (gc->setUpFailed) break;
+    // The switch to the coin level replaces the level in play: what the special level
+    // reached is read just before.
+    if (!bonus && gc->selectedLevelData->mode != o.mode) {
+      bonus = true;
+      r.outcomeFrame = frame;
+      break;
+    }
+    if (gc->levelMap) last = ProgressOf(*gc->levelMap);
+    if (o.stopAtRound > 0 && last.round >= o.stopAtRound && r.outcomeFrame == 0) {
+      r.outcomeFrame = frame;
+      break;
+    }
     if (r.outcomeFrame == 0 && (gc->outcome == "won" || gc->outcome == "lost")) {
       r.outcomeFrame = frame;
       if (o.stopAtOutcome) after = o.framesAfterOutcome;
@@ -143,20 +164,27 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
   }
   in.beforeFrame = nullptr;
   if (gc) {
-    r.outcome = gc->setUpFailed ? "failed" : gc->outcome;
+    r.outcome = bonus ? "bonus" : (gc->setUpFailed ? "failed" : gc->outcome);
     r.panelTime = gc->panelTime;
     r.outcomeTime = gc->outcomeTime;
-    if (auto* map = gc->levelMap.get()) {
+    if (auto* map = gc->levelMap.get(); map && !bonus) {
       r.pinsKnocked = map->currentPin;
       r.pinsToKnock = map->requirePin;
       r.ballsLost = map->deadBalls();
-      r.balls = map->totalBall;
+      last = ProgressOf(*map);
     }
+    r.balls = last.balls;
+    r.stars = last.stars;
+    r.round = last.round;
+    r.rounds = last.rounds;
+    r.coins = last.coins;
+    if (last.bonus && r.outcome == "playing") r.outcome = "bonus";
     if (auto* s = SliceController::Instance) r.cuts = s->cutsMade();
   }
   r.digest = PlayDigest();
-  // A level that failed to set up leaves play; the next run starts from the menus.
-  if (r.outcome == "failed") state_->lastLevel = 0;
+  // A level that failed to set up, or a special level left for its coin level, is no longer
+  // in play: the next run starts it anew.
+  if (r.outcome == "failed" || bonus) state_->lastLevel = 0;
   return r;
 }
 

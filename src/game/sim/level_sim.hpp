@@ -9,6 +9,9 @@
 
 namespace game {
 
+// Frames a challenge or special level may take to be played through: 30 s.
+constexpr int kRoundLevelFrames = 1800;
+
 // Plays one level headless with the real game code, from a clean in-memory store.
 struct SimOptions {
   GameMode mode = GameMode::Normal;
@@ -22,6 +25,8 @@ struct SimOptions {
   // Stop once no input is left and no standing pin can be touched again (PinsOutOfReach):
   // the level can then never be won, and nothing a later frame does would change that.
   bool stopWhenSettled = false;
+  // Round levels: stop once this round is reached (0: never), as a round of a search is won.
+  int stopAtRound = 0;
   // With a live driver (beforeFrame), the first frame on which it gives no more input.
   uint64_t inputEndsAt = 0;
   std::function<void(uint64_t frame)> onFrame;  // called after every frame
@@ -31,13 +36,16 @@ struct SimOptions {
 };
 
 struct SimResult {
-  std::string outcome = "none";  // "won", "lost", "playing" (neither by the end), "failed"
+  // "won", "lost", "bonus" (a special level's bonus pin led into its coin level), "playing"
+  // (none of these by the end), "failed"
+  std::string outcome = "none";
   int pinsKnocked = 0, pinsToKnock = 0, ballsLost = 0, balls = 0;
   uint64_t frames = 0;            // frames run
   uint64_t outcomeFrame = 0;      // frame on which the outcome was decided
   double panelTime = -1;          // game time the end panel opened, if it did
   double outcomeTime = -1;        // game time the outcome was decided
   int cuts = 0;                   // swipes that cut something
+  int stars = 0, round = 0, rounds = 1, coins = 0;  // special stars, round reached, coin-level coins
   bool settled = false;           // stopped early by stopWhenSettled
   uint64_t digest = 0;            // PlayDigest after the last frame
   std::string error;

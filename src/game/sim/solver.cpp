@@ -11,7 +11,10 @@
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/render/camera.hpp"
 #include "game/level/game_controller.hpp"
+#include "game/level/mode_maps.hpp"
 #include "game/physics/gadgets/pads.hpp"
 #include "game/physics/rope.hpp"
 
@@ -23,11 +26,49 @@ namespace {
 constexpr int kSwipeFrames = 5;
 constexpr float kSwipeLength = 1.6f;
 
-std::vector<Rope*> LiveRopes() {
+float CameraCentreX() {
+  auto* cam = eng::Camera::main();
+  return cam ? cam->transform()->position().x : 0.0f;
+}
+
+bool OnScreen(Vec2 w) {
+  auto* cam = eng::Camera::main();
+  if (!cam) return true;
+  const Vec2 s = cam->WorldToScreenPoint({w, 0}).xy();
+  return s.x >= 0 && s.x <= static_cast<float>(eng::Screen::width()) && s.y >= 0 && s.y <= static_cast<float>(eng::Screen::height());
+}
+
+// Ropes in play: the active ones, in hierarchy order (a hanger's rope joins when it is made);
+// with `round` set, those of that round only.
+std::vector<Rope*> LiveRopes(int round = -1) {
   auto* gc = GameController::Instance;
   if (!gc || !gc->levelMap || !gc->levelMap->content) return {};
-  // Ropes in play: the active ones, in hierarchy order (a hanger's rope joins when it is made).
-  return gc->levelMap->content->GetComponentsInChildren<Rope>(false);
+  auto all = gc->levelMap->content->GetComponentsInChildren<Rope>(false);
+  if (round < 0) return all;
+  std::vector<Rope*> out;
+  if (auto* s = dynamic_cast<SpecialLevelMap*>(gc->levelMap.get())) {
+    if (round >= SpecialLevelMap::kRounds) return out;
+    const eng::GameObject* group = s->roundObjs[static_cast<size_t>(round)].get();
+    for (Rope* r : all)
+      for (const eng::GameObject* g = r->gameObject(); g; g = g->parent())
+        if (g == group) {
+          out.push_back(r);
+          break;
+        }
+  } else if (auto* h = dynamic_cast<HardChallengeLevelMap*>(gc->levelMap.get())) {
+    for (Rope* r : all)
+      if (h->RoundAtHeight(r->transform()->position().y) == round) out.push_back(r);
+  } else {
+    return all;
+  }
+  return out;
+}
+
+int RoundOf(const RoundContext& ctx) { return ctx.rounds ? ctx.round : -1; }
+
+// A run of a plan in a level of rounds wins when it reaches the next round.
+bool RoundWon(const SimResult& r, const RoundContext& ctx) {
+  return r.outcome == "won" || (ctx.rounds && r.round > ctx.round && r.outcome == "playing");
 }
 
 template <typename T>
@@ -75,7 +116,7 @@ std::string Plan::ToText() const {
   return o.str();
 }
 
-PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int maxFrames) {
+PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int maxFrames, const RoundContext& ctx) {
   PlanRun run;
   struct Active {
     Vec2 a, b;
@@ -91,9 +132,13 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
   o.mode = mode;
   o.level = level;
   o.seed = seed;
-  o.maxFrames = maxFrames;
-  // A plan that leaves every standing pin out of reach after its last swipe has failed.
-  o.stopWhenSettled = true;
+  o.maxFrames = ctx.rounds ? std::max(maxFrames, kRoundLevelFrames) : maxFrames;
+  // A plan that leaves every standing pin out of reach after its last swipe has failed (stars,
+  // not pins, decide a special level).
+  o.stopWhenSettled = mode != GameMode::Special;
+  if (ctx.rounds) o.stopAtRound = ctx.round + 1;
+  if (ctx.before)
+    for (auto& e : ctx.before->events()) o.inputEndsAt = std::max<uint64_t>(o.inputEndsAt, e.frame + 1);
   for (auto& c : plan.cuts)
     o.inputEndsAt = std::max<uint64_t>(o.inputEndsAt, static_cast<uint64_t>(c.frame + ActionFrames(c) + 1));
   auto toScreen = [](Vec2 w) { return eng::InputScript::worldToScreen ? eng::InputScript::worldToScreen(w) : w; };
@@ -114,7 +159,7 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
         fingers.push_back({std::move(path), frame});
         continue;
       }
-      auto ropes = LiveRopes();
+      auto ropes = LiveRopes(RoundOf(ctx));
       if (c.rope < 0 || c.rope >= static_cast<int>(ropes.size())) continue;
       Rope* r = ropes[static_cast<size_t>(c.rope)];
       if (c.segment < 0 || c.segment >= static_cast<int>(r->segmentRBs.size())) continue;
@@ -125,9 +170,13 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
       Vec2 across{up.y, -up.x};
       Vec2 a = p - across * (kSwipeLength * 0.5f), b = p + across * (kSwipeLength * 0.5f);
       if (c.sweep) {
-        a = {-5.2f, p.y};
-        b = {5.2f, p.y};
+        // Across the whole view, wherever the camera stands.
+        const float cx = CameraCentreX();
+        a = {cx - 5.2f, p.y};
+        b = {cx + 5.2f, p.y};
       }
+      // A player can only swipe what is on the screen.
+      if (!OnScreen(a) || !OnScreen(b)) continue;
       active.push_back({a, b, frame});
       eng::InputScript::Event e;
       e.frame = frame;
@@ -154,7 +203,7 @@ PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed, int m
       in.QueuePointer(act, toScreen(p));
     }
   };
-  run.result = SimulateLevel(o, nullptr);
+  run.result = SimulateLevel(o, ctx.before);
   return run;
 }
 
@@ -169,30 +218,54 @@ eng::InputScript ShiftScript(const eng::InputScript& s, int shift) {
 }
 
 namespace {
-bool Wins(GameMode mode, int level, const eng::InputScript& s, uint64_t seed) {
+eng::InputScript Joined(const eng::InputScript* before, const eng::InputScript& s) {
+  eng::InputScript out;
+  if (before)
+    for (auto& e : before->events()) out.Add(e);
+  for (auto& e : s.events()) out.Add(e);
+  return out;
+}
+
+// The script `s` of a round, played after the cuts of the rounds before it.
+bool Wins(GameMode mode, int level, const eng::InputScript& s, uint64_t seed, const RoundContext& ctx = {}) {
   SimOptions o;
   o.mode = mode;
   o.level = level;
   o.seed = seed;
-  o.stopWhenSettled = true;
-  return SimulateLevel(o, &s).outcome == "won";
+  o.stopWhenSettled = mode != GameMode::Special;
+  if (ctx.rounds) {
+    o.maxFrames = kRoundLevelFrames;
+    o.stopAtRound = ctx.round + 1;
+  }
+  eng::InputScript all = Joined(ctx.before, s);
+  return RoundWon(SimulateLevel(o, &all), ctx);
+}
+
+bool WinsWithMarginIn(GameMode mode, int level, const eng::InputScript& s, int margin, uint64_t seed,
+                      const RoundContext& ctx) {
+  for (int d = -margin; d <= margin; ++d)
+    if (!Wins(mode, level, ShiftScript(s, d), seed, ctx)) return false;
+  return true;
 }
 }  // namespace
 
 bool WinsWithMargin(GameMode mode, int level, const eng::InputScript& s, int margin, uint64_t seed) {
-  for (int d = -margin; d <= margin; ++d)
-    if (!Wins(mode, level, ShiftScript(s, d), seed)) return false;
-  return true;
+  return WinsWithMarginIn(mode, level, s, margin, seed, {});
 }
 
-std::vector<int> RopeSegments(GameMode mode, int level) {
+std::vector<int> RopeSegments(GameMode mode, int level, const RoundContext& ctx) {
   std::vector<int> out;
   SimOptions o;
   o.mode = mode;
   o.level = level;
-  o.maxFrames = 1;
-  o.onFrame = [&](uint64_t) {
-    for (Rope* r : LiveRopes()) out.push_back(static_cast<int>(r->segmentRBs.size()));
+  // A later round's ropes are counted once the rounds before it have been played.
+  uint64_t at = std::max<uint64_t>(1, ctx.from + 1);
+  if (ctx.before)
+    for (auto& e : ctx.before->events()) at = std::max<uint64_t>(at, e.frame + 1);
+  o.maxFrames = static_cast<int>(at);
+  o.onFrame = [&](uint64_t frame) {
+    if (frame != at) return;
+    for (Rope* r : LiveRopes(RoundOf(ctx))) out.push_back(static_cast<int>(r->segmentRBs.size()));
     // Each hanger may add one rope during play.
     auto* gc = GameController::Instance;
     if (gc && gc->levelMap && gc->levelMap->content)
@@ -200,7 +273,7 @@ std::vector<int> RopeSegments(GameMode mode, int level) {
         if (h->ropeTemplate)
           out.push_back(static_cast<int>(h->ropeTemplate->GetComponentsInChildren<eng::Rigidbody2D>(true).size()));
   };
-  SimulateLevel(o, nullptr);
+  SimulateLevel(o, ctx.before);
   return out;
 }
 
@@ -380,12 +453,12 @@ std::vector<Plan> Enumerate(const std::vector<int>& segs, int k, bool laterSweep
 
 struct Outcome {
   int index;
-  int won;   // 1 won, 0 lost, -1 neither
+  int won;   // 1 won (the round), 0 lost, 2 a bonus pin, -1 neither
 };
 
 // Runs plans in worker processes; each child writes (index, outcome) pairs to a pipe.
 std::vector<Outcome> RunAll(GameMode mode, int level, const std::vector<Plan>& plans, int workers, uint64_t seed,
-                            double secondsLeft) {
+                            double secondsLeft, const RoundContext& ctx) {
   std::vector<Outcome> out;
   workers = std::max(1, workers);
   std::vector<std::pair<pid_t, int>> kids;
@@ -398,8 +471,9 @@ std::vector<Outcome> RunAll(GameMode mode, int level, const std::vector<Plan>& p
       close(fd[0]);
       for (size_t i = static_cast<size_t>(w); i < plans.size(); i += static_cast<size_t>(workers)) {
         if (std::chrono::steady_clock::now() > deadline) break;
-        auto r = RunPlan(mode, level, plans[i], seed).result;
-        Outcome oc{static_cast<int>(i), r.outcome == "won" ? 1 : (r.outcome == "lost" ? 0 : -1)};
+        auto r = RunPlan(mode, level, plans[i], seed, 1200, ctx).result;
+        const int code = RoundWon(r, ctx) ? 1 : (r.outcome == "lost" ? 0 : (r.outcome == "bonus" ? 2 : -1));
+        Outcome oc{static_cast<int>(i), code};
         if (write(fd[1], &oc, sizeof oc) != sizeof oc) break;
       }
       close(fd[1]);
@@ -420,27 +494,34 @@ std::vector<Outcome> RunAll(GameMode mode, int level, const std::vector<Plan>& p
   return out;
 }
 
-}  // namespace
+// One search: the whole level, or one round of it after the cuts that won the rounds before.
+struct Stage {
+  RoundContext ctx;
+  int offset = 0;  // frame the round's plans count from
+};
 
-SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
-  auto t0 = std::chrono::steady_clock::now();
-  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
-  SolveReport rep;
-  // One main scene for every simulation, here and in the workers forked from here.
-  std::optional<LevelSimulator> sim;
-  if (!LevelSimulator::Current()) sim.emplace();
-  auto segs = RopeSegments(mode, level);
+void SolveStage(GameMode mode, int level, const SolveOptions& o, const Stage& st, SolveReport& rep,
+                const std::function<double()>& elapsed) {
+  const RoundContext& ctx = st.ctx;
+  auto segs = RopeSegments(mode, level, ctx);
   rep.ropes = static_cast<int>(segs.size());
+  rep.solved = false;
   const LevelGadgets gadgets = CountGadgets(mode, level);
   const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads;
   const bool withGadgets = actors > rep.ropes;
-  auto enumerate = [&](int k, bool sweeps) {
-    return withGadgets ? EnumerateWithGadgets(segs, gadgets, k) : Enumerate(segs, k, sweeps);
-  };
   if (actors == 0) {
     rep.note = "no ropes to cut";
-    return rep;
+    return;
   }
+  auto shifted = [&](std::vector<Plan> ps) {
+    for (auto& p : ps)
+      for (auto& c : p.cuts) c.frame += st.offset;
+    return ps;
+  };
+  auto enumerate = [&](int k, bool sweeps) {
+    return shifted(withGadgets ? EnumerateWithGadgets(segs, gadgets, k) : Enumerate(segs, k, sweeps));
+  };
+  auto run = [&](const Plan& p) { return RunPlan(mode, level, p, o.seed, 1200, ctx); };
   const Plan* best = nullptr;
   std::vector<Plan> plans;
   // Each number of cuts is tried with aimed swipes first, then with every cut after the first
@@ -462,7 +543,7 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
       for (int i = 0; i < budget; ++i) kept.push_back(std::move(plans[static_cast<size_t>(i * step)]));
       plans = std::move(kept);
     }
-    auto results = RunAll(mode, level, plans, o.workers, o.seed, o.maxSeconds - elapsed());
+    auto results = RunAll(mode, level, plans, o.workers, o.seed, o.maxSeconds - elapsed(), ctx);
     rep.simulations += static_cast<int>(results.size());
     rep.plansTried = static_cast<int>(results.size());
     rep.plansWon = 0;
@@ -470,8 +551,8 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
     std::vector<int> winners;
     for (auto& r : results) {
       if (r.won == 1) { ++rep.plansWon; winners.push_back(r.index); }
-      if (r.won == 0 && rep.losing.events().empty())
-        rep.losing = RunPlan(mode, level, plans[static_cast<size_t>(r.index)], o.seed).script;
+      if (r.won == 0 && rep.losing.events().empty()) rep.losing = Joined(ctx.before, run(plans[static_cast<size_t>(r.index)]).script);
+      if (r.won == 2 && rep.bonus.events().empty()) rep.bonus = Joined(ctx.before, run(plans[static_cast<size_t>(r.index)]).script);
     }
     // Prefer the middle of the longest run of winning start times of one plan shape: the
     // timing a player most easily hits.
@@ -503,11 +584,11 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
     std::stable_sort(candidates.begin(), candidates.end(), [](auto& a, auto& b) { return a.first > b.first; });
     for (auto& [len, idx] : candidates) {
       if (elapsed() > o.maxSeconds) break;
-      PlanRun run = RunPlan(mode, level, plans[static_cast<size_t>(idx)], o.seed);
+      PlanRun r = run(plans[static_cast<size_t>(idx)]);
       rep.simulations += 1 + 2 * o.margin + 1;
-      if (run.result.outcome != "won") continue;
-      if (!WinsWithMargin(mode, level, run.script, o.margin, o.seed)) continue;
-      rep.winning = run.script;
+      if (!RoundWon(r.result, ctx)) continue;
+      if (!WinsWithMarginIn(mode, level, r.script, o.margin, o.seed, ctx)) continue;
+      rep.winning = r.script;
       rep.fewestCuts = k;
       rep.solved = true;
       best = &plans[static_cast<size_t>(idx)];
@@ -524,34 +605,127 @@ SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
       auto more = k == rep.fewestCuts ? plans : enumerate(k, false);
       size_t step = std::max<size_t>(1, more.size() / 2000);
       for (size_t i = 0; i < more.size() && elapsed() < o.maxSeconds; i += step) {
-        PlanRun run = RunPlan(mode, level, more[i], o.seed);
+        PlanRun r = run(more[i]);
         ++rep.simulations;
-        if (run.result.outcome == "lost") {
-          rep.losing = run.script;
+        if (r.result.outcome == "lost") {
+          rep.losing = Joined(ctx.before, r.script);
           break;
         }
       }
     }
-    if (rep.losing.events().empty()) rep.note = "no losing plan found";
   }
   if (rep.solved && best) {
-    // Width of the timing window: shift the whole script until it stops winning.
+    // Width of the timing window: shift the round's script until it stops winning.
     int lo = 0, hi = 0;
     for (int d = -1; d >= -90; --d) {
-      if (!Wins(mode, level, ShiftScript(rep.winning, d), o.seed)) break;
+      if (!Wins(mode, level, ShiftScript(rep.winning, d), o.seed, ctx)) break;
       lo = d;
     }
     for (int d = 1; d <= 90; ++d) {
-      if (!Wins(mode, level, ShiftScript(rep.winning, d), o.seed)) break;
+      if (!Wins(mode, level, ShiftScript(rep.winning, d), o.seed, ctx)) break;
       hi = d;
     }
-    rep.widestWindow = hi - lo + 1;
+    rep.widestWindow = rep.widestWindow == 0 ? hi - lo + 1 : std::min(rep.widestWindow, hi - lo + 1);
     rep.simulations += (hi - lo) + 2;
   } else if (!rep.solved && rep.note.empty()) {
     rep.note = "no winning plan within the budget";
   }
-  rep.seconds = elapsed();
-  return rep;
+}
+
+// Rounds of the level, and the frame each round after the first can be played from: reached,
+// and the camera come to rest there.
+int RoundCount(GameMode mode, int level) {
+  SimOptions o;
+  o.mode = mode;
+  o.level = level;
+  o.maxFrames = 1;
+  int rounds = 1;
+  o.onFrame = [&](uint64_t) {
+    auto* gc = GameController::Instance;
+    if (gc && gc->levelMap) rounds = ProgressOf(*gc->levelMap).rounds;
+  };
+  SimulateLevel(o, nullptr);
+  return rounds;
+}
+
+int RoundStart(GameMode mode, int level, const eng::InputScript& before, int round) {
+  SimOptions o;
+  o.mode = mode;
+  o.level = level;
+  o.maxFrames = kRoundLevelFrames;
+  int start = -1;
+  bool moved = false;
+  eng::Vec3 last{1e9f, 1e9f, 0};
+  o.onFrame = [&](uint64_t frame) {
+    auto* gc = GameController::Instance;
+    if (start >= 0 || !gc || !gc->levelMap || !gc->camTransform) return;
+    const eng::Vec3 rig = gc->camTransform->transform().localPosition();
+    const bool still = eng::Vec3::Distance(rig, last) < 0.01f;
+    last = rig;
+    if (ProgressOf(*gc->levelMap).round < round) return;
+    // The camera first travels to the round (a special round waits 1.7 s before it goes).
+    if (!still) moved = true;
+    else if (moved) start = static_cast<int>(frame);
+  };
+  o.stopWhenSettled = false;
+  SimulateLevel(o, &before);
+  return start;
+}
+
+}  // namespace
+
+SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o) {
+  auto t0 = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  SolveReport rep;
+  // One main scene for every simulation, here and in the workers forked from here.
+  std::optional<LevelSimulator> sim;
+  if (!LevelSimulator::Current()) sim.emplace();
+  const int rounds = RoundCount(mode, level);
+  if (rounds <= 1) {
+    SolveStage(mode, level, o, Stage{}, rep, elapsed);
+    if (rep.solved && rep.losing.events().empty()) rep.note = "no losing plan found";
+    rep.seconds = elapsed();
+    return rep;
+  }
+  // Round by round: each round's search forks from the start of that round, after the cuts
+  // that won the rounds before it.
+  eng::InputScript before;
+  SolveReport total;
+  for (int r = 0; r < rounds; ++r) {
+    const int start = r == 0 ? 0 : RoundStart(mode, level, before, r);
+    SolveReport part;
+    part.losing = total.losing;
+    part.bonus = total.bonus;
+    if (start < 0) {
+      total.note = "round " + std::to_string(r + 1) + " is never reached";
+      break;
+    }
+    Stage st;
+    st.ctx = {&before, r, true, static_cast<uint64_t>(start)};
+    st.offset = start;
+    SolveStage(mode, level, o, st, part, elapsed);
+    total.simulations += part.simulations;
+    total.plansTried += part.plansTried;
+    total.plansWon += part.plansWon;
+    total.fewestCuts += part.fewestCuts;
+    total.ropes += part.ropes;
+    total.widestWindow = r == 0 ? part.widestWindow : std::min(total.widestWindow, part.widestWindow);
+    total.losing = part.losing;
+    total.bonus = part.bonus;
+    if (!part.solved) {
+      total.note = "round " + std::to_string(r + 1) + ": " + part.note;
+      break;
+    }
+    before = Joined(&before, part.winning);
+    if (r == rounds - 1) {
+      total.solved = true;
+      total.winning = before;
+    }
+  }
+  if (total.solved && total.losing.events().empty()) total.note = "no losing plan found";
+  total.seconds = elapsed();
+  return total;
 }
 
 }  // namespace game

@@ -35,8 +35,18 @@ struct PlanRun {
   eng::InputScript script;  // the swipes as played, replayable as they stand
 };
 
+// Where a plan plays in a level of rounds: after the cuts that won the rounds before, on the
+// ropes of round `round` (its group in a special level, its floor in a challenge level).
+struct RoundContext {
+  const eng::InputScript* before = nullptr;
+  int round = 0;
+  bool rounds = false;  // the level has rounds: a plan wins by reaching the next one
+  uint64_t from = 0;    // first frame of the round, with the camera at rest on it
+};
+
 // Plays a plan: each swipe is aimed at where its segment is on the frame it starts.
-PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed = 1, int maxFrames = 1200);
+PlanRun RunPlan(GameMode mode, int level, const Plan& plan, uint64_t seed = 1, int maxFrames = 1200,
+                const RoundContext& ctx = {});
 
 // The same script with every event moved by `shift` frames (never before frame 1).
 eng::InputScript ShiftScript(const eng::InputScript& s, int shift);
@@ -55,8 +65,9 @@ struct SolveOptions {
 
 struct SolveReport {
   bool solved = false;
-  eng::InputScript winning;      // a margin-proof winning script
+  eng::InputScript winning;      // a margin-proof winning script (round by round)
   eng::InputScript losing;       // a script that cuts and loses
+  eng::InputScript bonus;        // special levels: a script that ends on a bonus pin
   int fewestCuts = 0;
   int plansTried = 0;
   int plansWon = 0;
@@ -73,8 +84,9 @@ struct SolveReport {
 
 SolveReport SolveLevel(GameMode mode, int level, const SolveOptions& o);
 
-// The ropes of a level as they are at the start: segment counts in hierarchy order.
-std::vector<int> RopeSegments(GameMode mode, int level);
+// The ropes of a level as they are at the start (of a round level: of round `ctx.round`, once
+// the cuts before it have played): segment counts in hierarchy order.
+std::vector<int> RopeSegments(GameMode mode, int level, const RoundContext& ctx = {});
 
 // What a finger can work in a level besides ropes.
 struct LevelGadgets {

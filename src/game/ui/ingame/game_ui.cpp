@@ -9,6 +9,7 @@
 #include "engine/time/tween.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/feedback/effect_manager.hpp"
+#include "game/feedback/effects.hpp"
 #include "game/feedback/sound_manager.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/game_controller.hpp"
@@ -17,7 +18,7 @@
 #include "game/services/ads/ad_panels.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/remote/analytics.hpp"
-#include "game/ui/ingame/map_views.hpp"
+#include "game/level/map_views.hpp"
 
 namespace game {
 
@@ -53,9 +54,18 @@ const eng::ComponentType& GameUI::Type() {
   return t;
 }
 
-void GameUI::Awake() { Instance = this; }
+void GameUI::Awake() {
+  Instance = this;
+  // A star that reaches its slot lights it.
+  StarEffect::onArrive = [](int n) {
+    if (GameUI::Instance) GameUI::Instance->CollectStar(n);
+  };
+}
 void GameUI::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance == this) {
+    Instance = nullptr;
+    StarEffect::onArrive = nullptr;
+  }
 }
 void GameUI::Active() { gameObject()->SetActive(true); }
 void GameUI::Deactive() { gameObject()->SetActive(false); }

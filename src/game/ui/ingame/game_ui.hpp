@@ -9,6 +9,7 @@
 #include "engine/time/tween.hpp"
 #include "game/level/catalogue.hpp"
 #include "game/level/level_map.hpp"
+#include "game/level/map_views.hpp"
 
 namespace eng {
 class Text;
@@ -18,7 +19,7 @@ class GridLayoutGroup;
 
 namespace game {
 
-class GameUI : public eng::Component, public ICleanable {
+class GameUI : public eng::Component, public ICleanable, public IRoundDisplay {
   SF_COMPONENT(GameUI)
  public:
   static inline GameUI* Instance = nullptr;
@@ -64,12 +65,12 @@ class GameUI : public eng::Component, public ICleanable {
   void ShowLevelName(const std::string& name);
 
   // Round `r` (from 0) has been reached.
-  void UpdateRound(int r);
+  void UpdateRound(int r) override;
   void CollectStar(int round);
   void AddStar(int total);
-  void ResetStar();
-  eng::GameObject* GetMarkSpecial(int index) const;
-  void ActiveBonusPopUp();
+  void ResetStar() override;
+  eng::GameObject* GetMarkSpecial(int index) const override;
+  void ActiveBonusPopUp() override;
   // The skip button: a rewarded advertisement pays for the skip.
   void SkipLevelIngame();
   // Skips the level in play (one round of a special level) and stores what a skip stores.

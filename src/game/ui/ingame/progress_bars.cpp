@@ -19,22 +19,13 @@ using eng::GameObject;
 namespace {
 // The "Static" group of a map's template; the map's file is read the first time.
 GameObject* StaticGroup(GameObject* mapObj) {
-  if (auto* map = mapObj->GetComponent<LevelMap>()) {
-    try {
-      map->EnsureContent();
-    } catch (const std::exception& e) {
-      return nullptr;  // a level without a file has nothing to count
-    }
+  try {
+    ResolveMap(mapObj);
+  } catch (const std::exception& e) {
+    return nullptr;  // a level without a file has nothing to count
   }
   GameObject* tmpl = mapObj->GetChild(0);
   return tmpl ? tmpl->Find("Static") : nullptr;
-}
-int CountNamedComponents(const GameObject* go, const std::string& type) {
-  int n = 0;
-  for (auto& c : go->components())
-    if (c->type().name == type) ++n;
-  for (int i = 0; i < go->childCount(); ++i) n += CountNamedComponents(go->GetChild(i), type);
-  return n;
 }
 template <typename F>
 int SumOverMaps(const eng::Handle<GameObject>& holder, int count, F&& of) {

@@ -27,7 +27,7 @@
 #include "game/services/remote/analytics.hpp"
 #include "game/ui/ingame/connection.hpp"
 #include "game/ui/ingame/game_ui.hpp"
-#include "game/ui/ingame/map_views.hpp"
+#include "game/level/map_views.hpp"
 
 namespace game {
 
@@ -214,7 +214,9 @@ void WinGamePanel::SetUp() {
     ShowObj(x2CoinButton, true);
     SetInteractable(x2CoinButton, true);
     if (auto* s = SoundManager::Instance) s->PlaySFX(s->clap, 0.8f);
-    // The counter starts where it was and counts up as the coins land.
+    // The counter starts where it was before the win paid and counts up as the coins land;
+    // the receiver on the counter adds each landing coin to the total.
+    if (earnedCoin > 0) gc->totalCoin = std::max(0, PrefInfo::GetCoin() - earnedCoin);
     shownCoins_ = earnedCoin > 0 ? gc->totalCoin : PrefInfo::GetCoin();
     if (auto* t = TopCounter()) t->SetText(std::to_string(shownCoins_));
     SetText(coinTextTop, std::to_string(PrefInfo::GetCoin()));
