@@ -250,6 +250,7 @@ TEST(WatchAdGate, ListsKeepOnlyPairedEntries) {
 TEST(WatchAdGate, ClosesAtMilestonesAgainAtTheNextAndWhileAWaitRuns) {
   const GateLists defaults = ReadGateLists("100,120,140,160", "6,10,15,20,25");
   const GateLists shortCounts = ReadGateLists("100,120", "6");
+  const GateLists none;
   struct Case {
     const char* what;
     GateAsk ask;
@@ -267,7 +268,7 @@ TEST(WatchAdGate, ClosesAtMilestonesAgainAtTheNextAndWhileAWaitRuns) {
       {"before it: open", {149, 0, 150, false, 148, false}, defaults, GateAnswer::Open},
       {"a wait keeps it closed", {149, 0, 150, true, 148, false}, defaults, GateAnswer::Waiting},
       {"short second list: 120 has no limit", {120, 0, -1, false, 119, false}, shortCounts, GateAnswer::Open},
-      {"empty lists never close", {100, 0, -1, false, 99, false}, GateLists{}, GateAnswer::Open},
+      {"empty lists never close", {100, 0, -1, false, 99, false}, none, GateAnswer::Open},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
