@@ -417,6 +417,11 @@ TEST_F(ModeLevels, SpecialLossesBelongToTheBallsOwnRound) {
   EXPECT_EQ(map->currentRound, 1);
   EXPECT_NEAR(Rig().x, 15, 1e-3);
   EXPECT_EQ(GameUI::Instance->currentChallengeRound, 1);
+  // The screen walls stand around that round from its first frame.
+  StartLevel(GameMode::Special, 1);
+  Frames(1);
+  auto* walls = ColliderWithScreenSize::Instance;
+  EXPECT_NEAR((walls->leftCollider->transform().position().x + walls->rightCollider->transform().position().x) / 2, 15, 1e-3);
 }
 
 TEST_F(ModeLevels, ABonusPinLeadsOnceIntoTheCoinLevelOfTheSameNumber) {

@@ -15,6 +15,7 @@
 #include "game/physics/bowling_ball.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/slice_controller.hpp"
+#include "game/scenes/scenery.hpp"
 
 namespace game {
 
@@ -344,7 +345,11 @@ void SpecialLevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
   eng::log::Info("ROUND:1 {}", round);
   ShowRound(currentRound);
   if (round != 0)
-    if (eng::Transform* rig = Rig()) rig->SetLocalPosition({kRoundGap * static_cast<float>(currentRound), 0, 0});
+    if (eng::Transform* rig = Rig()) {
+      rig->SetLocalPosition({kRoundGap * static_cast<float>(currentRound), 0, 0});
+      // The round resumed starts with its walls, not with those of the first round.
+      if (auto* walls = ColliderWithScreenSize::Instance) walls->StandAtRig();
+    }
 }
 
 void SpecialLevelMap::PrepareRound(int r) { ShowRound(r); }
