@@ -6,7 +6,7 @@ PKGS=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev libspdlog-dev libcli11-dev
       fonts-dejavu-core fonts-quicksand fonts-wqy-microhei libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils
       libssl-dev zlib1g-dev libbrotli-dev libsystemd-dev libglib2.0-dev
-      libpq-dev postgresql-15)
+      libpq-dev postgresql-15 libnotify-dev dbus-daemon dbus-bin)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

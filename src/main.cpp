@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
   cli.add_option("--link-code", o.linkCode, "Join this device to the cloud-save account of a link code shown on another");
   cli.add_flag("--offline", o.offline, "Act as if there were no network: every request fails at once");
   cli.add_flag("--net-sync", o.netSync, "Wait each frame for earlier requests to be answered (deterministic headless runs)");
+  cli.add_flag("--show-due-reminders", o.showDueReminders,
+               "Show the reminders that are due as desktop notifications, then exit (for a timer or the session's start)");
+  cli.add_option("--ads", o.ads, "Advertisements: house (the window's default), none (headless default) or script:FILE");
   cli.add_option("--now", o.now, "Start the wall clock at this UTC time, as YYYY-MM-DD HH:MM:SS");
   CLI11_PARSE(cli, argc, argv);
   if (windowed) o.app.fullscreen = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/audio/audio.hpp"
 #include "engine/input/input.hpp"
@@ -10,6 +11,7 @@
 #include "engine/time/time.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/assets.hpp"
+#include "game/feedback/coin_rewards.hpp"
 #include "game/feedback/message_controller.hpp"
 #include "game/feedback/reward_fly.hpp"
 #include "game/physics/gadgets/coins.hpp"
@@ -20,6 +22,9 @@
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
+#include "game/services/ads/ad_panels.hpp"
+#include "game/services/ads/ads_controller.hpp"
+#include "game/services/ads/master_ads_controller.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/remote/analytics.hpp"
 #include "game/ui/ingame/connection.hpp"
@@ -27,6 +32,8 @@
 #include "game/level/map_views.hpp"
 #include "game/ui/ingame/progress_bars.hpp"
 #include "game/ui/kit.hpp"
+#include "game/ui/menus/home_controller.hpp"
+#include "scripted_ads.hpp"
 
 using namespace game;
 
@@ -64,11 +71,11 @@ struct InGame : ::testing::Test {
   void SetUp() override {
     SetPrefs(&store);
     MasterControl::Reset();
-    MasterControl::rewardedAvailable = true;
     AnalyticsManager::Reset();
     Connection::online = true;
     rt = std::make_unique<eng::Runtime>();
     SetUpMainScene(*rt);
+    testing_ads::UseScriptedAds(testing_ads::kAlwaysPays);
     c = Controller::Instance;
     gc = GameController::Instance;
     win = WinGamePanel::Instance;
@@ -228,7 +235,7 @@ TEST_F(InGame, HudSkipStoresWhatASkipStoresOnce) {
 
 TEST_F(InGame, AFailedAdvertisementLeavesTheLevelInPlay) {
   Play(GameMode::Normal, 3);
-  MasterControl::rewardedAvailable = false;
+  testing_ads::UseScriptedAds(testing_ads::kAlwaysFails);
   hud->SkipLevelIngame();
   Frames(3);
   EXPECT_FALSE(gc->isWaiting);
@@ -541,13 +548,13 @@ TEST_F(InGame, ALossShowsTheGameOverPanelAndItsSkip) {
   store.SetFloat("PinProgress", 0.3f);
   const int finished = PrefInfo1::Get().GetLevelFinished(GameMode::Normal);
 
-  MasterControl::rewardedAvailable = false;
+  testing_ads::UseScriptedAds(testing_ads::kAlwaysFails);
   over->OnClickSkipButton();
   Frames(2);
   EXPECT_TRUE(over->visible());
   EXPECT_EQ(PrefInfo1::Get().GetStateLevel(2, GameMode::Normal), 0);
 
-  MasterControl::rewardedAvailable = true;
+  testing_ads::UseScriptedAds(testing_ads::kAlwaysPays);
   over->OnClickSkipButton();
   Frames(2);
   EXPECT_FALSE(over->visible());
@@ -789,6 +796,176 @@ TEST_F(InGame, ALevelFromItsHudToTheLevelCompletePanel) {
   EXPECT_TRUE(hud->visible());
   EXPECT_EQ(TextOf(hud->levelText), "LEVEL 3");
   EXPECT_EQ(store.GetInt("SkipTime", 0), 1);
+}
+
+
+// ---------- messages ----------
+
+TEST_F(InGame, MessageLayoutsShowTheirButtonsAndKeepTheStoredAnswer) {
+  auto* m = c->restoreSuccess.get();
+  int answers = 0;
+  auto shown = [](const eng::Handle<eng::GameObject>& g) { return g && g->activeSelf(); };
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    bool ok1, ok2, shop, play, skin;
+  };
+  const std::vector<Case> cases{
+      {"plain", [&] { m->SetUp("T", "M", [&answers] { ++answers; }); }, true, false, false, false, false},
+      {"shop", [&] { m->SetUpShop("T", "M"); }, false, true, true, false, false},
+      {"skin", [&] { m->SetUpSkin("T", "M", 3); }, true, false, false, false, true},
+      {"shop and skin", [&] { m->SetUpShopSkin("T", "M", 4); }, false, true, true, false, true},
+      {"challenge", [&] { m->SetUpChallenge("T", "M"); }, false, true, false, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.open();
+    Frames(2);
+    EXPECT_TRUE(m->visible());
+    EXPECT_EQ(shown(m->okBtn1), k.ok1);
+    EXPECT_EQ(shown(m->okBtn2), k.ok2);
+    EXPECT_EQ(shown(m->shopBtn), k.shop);
+    EXPECT_EQ(shown(m->playBtn), k.play);
+    EXPECT_EQ(shown(m->previewSkin), k.skin);
+    EXPECT_EQ(TextOf(k.skin ? m->message2 : m->message), "M");
+    EXPECT_FALSE(c->canBack);
+    m->OnClickOk();
+    Frames(30);
+    EXPECT_FALSE(m->visible());
+  }
+  // Every OK ran the answer stored by the plain box; the close button runs none.
+  EXPECT_EQ(answers, 5);
+  m->SetUpShop("T", "M");
+  Frames(2);
+  m->OnClickClose();
+  Frames(30);
+  EXPECT_EQ(answers, 5);
+  EXPECT_TRUE(c->canBack);
+
+  store.SetInt("CurrentLevel", 5);
+  m->SetUpChallenge("T", "M");
+  EXPECT_EQ(TextOf(m->playText), "PLAY\n<size=30>(LEVEL 6)</size>");
+  store.SetInt("CurrentLevel", 402);
+  m->SetUpChallenge("T", "M");
+  EXPECT_TRUE(shown(m->okBtn1));
+  EXPECT_FALSE(shown(m->playBtn));
+}
+
+// ---------- advertising offers ----------
+
+TEST_F(InGame, TheGateClosesAtItsMilestoneCountsDownAndAWatchedAdPlaysOn) {
+  store.SetInt("LevelFinished", 99);
+  Play(GameMode::Normal, 21);
+  Win(GameMode::Normal, 21, 3);
+  Frames(2);
+  win->OnNextLevelButton();
+  Frames(2);
+  auto* gate = c->watchAdPanel.get();
+  ASSERT_TRUE(gate && gate->visible());
+  EXPECT_EQ(c->current, screen::adpanel);
+  EXPECT_EQ(store.GetInt("NextLevelCheckAd", -1), 150);
+  EXPECT_EQ(gc->currentLevel, 21);  // the gate holds the next level back
+  const std::string wait = TextOf(gate->timeText);
+  EXPECT_TRUE(wait == "Or wait for\n12:0:0" || wait == "Or wait for\n11:59:59") << wait;
+  EXPECT_EQ(TextOf(gate->messageText), "You've played 100 levels");
+  gate->WatchAd();
+  Frames(4);
+  EXPECT_FALSE(gate->visible());
+  EXPECT_EQ(gc->currentLevel, 22);
+  EXPECT_EQ(store.GetString("NextUnlockTime", ""), "1999-01-01 00:00:00");
+  EXPECT_EQ(store.GetInt("NextLevelCheckAd", -1), 150);
+}
+
+TEST_F(InGame, TheGateAsksAtTheSkipAndAtHomeAndAWaitOverWhileAwayPlaysAtOnce) {
+  // The skip that makes the 100th finished level meets the gate; a failed advertisement keeps it.
+  store.SetInt("LevelFinished", 99);
+  Play(GameMode::Normal, 21);
+  hud->SkipLevelIngame();
+  Frames(3);
+  auto* gate = c->watchAdPanel.get();
+  ASSERT_TRUE(gate->visible());
+  EXPECT_EQ(gc->currentLevel, 21);
+  testing_ads::UseScriptedAds(testing_ads::kAlwaysFails);
+  gate->WatchAd();
+  Frames(3);
+  EXPECT_TRUE(gate->visible());
+  gate->ToHome();
+  Frames(30);
+  EXPECT_FALSE(gate->visible());
+
+  // From home the running wait keeps it closed; once its end has passed, play goes on at once.
+  c->homeController->OnClickPlayNowBtn();
+  Frames(2);
+  EXPECT_TRUE(gate->visible());
+  gate->ToHome();
+  Frames(30);
+  store.SetString("NextUnlockTime", "2001-01-01 00:00:00");
+  c->homeController->OnClickPlayNowBtn();
+  Frames(3);
+  EXPECT_FALSE(gate->visible());
+  EXPECT_EQ(store.GetInt("WaitCount", 0), 1);
+  EXPECT_EQ(store.GetInt("NextLevelCheckAd", -1), 150);
+  EXPECT_EQ(c->current, screen::game);
+}
+
+TEST_F(InGame, FreeCoinsArePaidOnlyForAnAdvertisementWatchedToItsEnd) {
+  struct Case {
+    const char* what;
+    const char* script;  // null: no network at all
+    int coins;
+  };
+  for (const Case& k : std::vector<Case>{{"watched", testing_ads::kAlwaysPays, 140},
+                                         {"failed to load", testing_ads::kAlwaysFails, 40},
+                                         {"closed early", "rewarded loaded\nrewarded closed\nrepeat", 40},
+                                         {"no network", nullptr, 40}}) {
+    SCOPED_TRACE(k.what);
+    store.SetInt("Coin", 40);
+    if (k.script) testing_ads::UseScriptedAds(k.script);
+    else MasterControl::Install(nullptr);
+    c->giftPanel->SetUp();
+    Frames(2);
+    auto* button = c->giftPanel->gameObject()->Find("Card/FreeCoinButton");
+    ASSERT_TRUE(button);
+    button->GetComponent<FreeCoinBtn>()->FreeCoinRewrad();
+    Frames(6);
+    EXPECT_EQ(PrefInfo::GetCoin(), k.coins);
+    EXPECT_EQ(Shown(c->restoreSuccess->gameObject()), k.coins > 40);
+    if (k.coins > 40) {
+      EXPECT_EQ(TextOf(c->restoreSuccess->message), "HERE ARE 100 COINS");
+    }
+    c->restoreSuccess->OnClickClose();
+    c->giftPanel->OnClickOK();
+    Frames(30);
+  }
+}
+
+TEST_F(InGame, OfThreeLevelsWonOneHouseInterstitialShowsClosableAfterTwoSeconds) {
+  MasterControl::Install(std::make_unique<HouseAds>());
+  MasterControl::Start();
+  store.SetInt("CurrentLevel", 20);
+  int shown = 0;
+  for (int n = 21; n <= 23; ++n) {
+    Play(GameMode::Normal, n);
+    Win(GameMode::Normal, n, 3);
+    Frames(2);
+    eng::GameObject* ad = rt->scene.Find("HouseAd");
+    if (!ad) continue;
+    ++shown;
+    eng::GameObject* close = ad->Find("Canvas/Corner/CloseButton");
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(MasterControl::AdOnScreen());
+    Seconds(1.5f);
+    EXPECT_FALSE(close->activeSelf());
+    Seconds(0.6f);
+    EXPECT_TRUE(close->activeSelf());
+    dynamic_cast<HouseAds*>(MasterControl::Scheduler()->first())->Close();
+    Frames(2);
+    EXPECT_FALSE(MasterControl::AdOnScreen());
+  }
+  EXPECT_EQ(shown, 1);
+  const auto& ev = AnalyticsManager::events();
+  EXPECT_EQ(std::count(ev.begin(), ev.end(), "ADS_INTERSTITIAL"), 1);
+  EXPECT_EQ(PrefInfo::GetInterShowCount(), 1);
 }
 
 }  // namespace

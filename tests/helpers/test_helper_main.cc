@@ -16,6 +16,10 @@
 #include "game/services/cloud/cloud_record.hpp"
 #include "game/ui/shop/shop_rules.hpp"
 
+#ifdef SF_HAVE_GIO
+#include <gio/gio.h>
+#endif
+
 namespace {
 
 // "k" + n, appended: g++ 12 warns falsely (-Wrestrict) on the + form here.
@@ -144,6 +148,97 @@ int ShopBuyer(int argc, char** argv) {
     std::fflush(stdout);
   }
 }
+#ifdef SF_HAVE_GIO
+// notify-server <out>: a stand-in for the desktop's notification service on the session bus.
+// Writes "ready" to <out>.ready once it owns the name, then each Notify call's summary and
+// body to <out> as "summary|body" lines; exits after the first call or after 30 s.
+struct NotifyServer {
+  std::string out;
+  GMainLoop* loop = nullptr;
+  bool served = false;
+};
+
+const char kNotifyXml[] =
+    "<node><interface name='org.freedesktop.Notifications'>"
+    "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
+    "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+    "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
+    "<arg type='u' direction='out'/></method>"
+    "<method name='GetCapabilities'><arg type='as' direction='out'/></method>"
+    "<method name='GetServerInformation'><arg type='s' direction='out'/><arg type='s' direction='out'/>"
+    "<arg type='s' direction='out'/><arg type='s' direction='out'/></method>"
+    "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
+    "</interface></node>";
+
+void OnNotifyCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* params,
+                  GDBusMethodInvocation* inv, gpointer data) {
+  auto* srv = static_cast<NotifyServer*>(data);
+  if (std::strcmp(method, "Notify") == 0) {
+    const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
+    guint32 replaces = 0;
+    g_variant_get_child(params, 0, "&s", &app);
+    g_variant_get_child(params, 1, "u", &replaces);
+    g_variant_get_child(params, 2, "&s", &icon);
+    g_variant_get_child(params, 3, "&s", &summary);
+    g_variant_get_child(params, 4, "&s", &body);
+    if (FILE* f = std::fopen(srv->out.c_str(), "a")) {
+      std::fprintf(f, "%s|%s\n", summary, body);
+      std::fclose(f);
+    }
+    g_dbus_method_invocation_return_value(inv, g_variant_new("(u)", 1u));
+    srv->served = true;
+    g_main_loop_quit(srv->loop);
+  } else if (std::strcmp(method, "GetCapabilities") == 0) {
+    const gchar* caps[] = {"body", nullptr};
+    g_dbus_method_invocation_return_value(inv, g_variant_new("(^as)", caps));
+  } else if (std::strcmp(method, "GetServerInformation") == 0) {
+    g_dbus_method_invocation_return_value(inv, g_variant_new("(ssss)", "stand-in", "slate", "1", "1.2"));
+  } else {
+    g_dbus_method_invocation_return_value(inv, nullptr);
+  }
+}
+
+int NotifyServerMain(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: sf_test_helper notify-server <out>\n");
+    return 2;
+  }
+  NotifyServer srv{argv[2]};
+  srv.loop = g_main_loop_new(nullptr, FALSE);
+  GError* err = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
+  if (!bus) {
+    std::fprintf(stderr, "notify-server: no session bus: %s\n", err ? err->message : "?");
+    return 3;
+  }
+  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kNotifyXml, nullptr);
+  static const GDBusInterfaceVTable vtable = {OnNotifyCall, nullptr, nullptr, {}};
+  g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", info->interfaces[0], &vtable, &srv, nullptr,
+                                    nullptr);
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                            "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
+                                            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &err);
+  if (!r) {
+    std::fprintf(stderr, "notify-server: cannot own the name: %s\n", err ? err->message : "?");
+    return 3;
+  }
+  g_variant_unref(r);
+  if (FILE* f = std::fopen((srv.out + ".ready").c_str(), "w")) {
+    std::fputs("ready\n", f);
+    std::fclose(f);
+  }
+  g_timeout_add_seconds(30, [](gpointer l) -> gboolean {
+    g_main_loop_quit(static_cast<GMainLoop*>(l));
+    return G_SOURCE_REMOVE;
+  }, srv.loop);
+  g_main_loop_run(srv.loop);
+  // The last answer must leave before the connection closes.
+  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  g_dbus_node_info_unref(info);
+  g_object_unref(bus);
+  return srv.served ? 0 : 4;
+}
+#endif
 
 struct Command {
   const char* name;
@@ -154,6 +249,9 @@ constexpr Command kCommands[] = {
     {"kv-tx-writer", KvTxWriter},
     {"cloud-restore", CloudRestore},
     {"shop-buyer", ShopBuyer},
+#ifdef SF_HAVE_GIO
+    {"notify-server", NotifyServerMain},
+#endif
 };
 
 }  // namespace

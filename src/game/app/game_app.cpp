@@ -30,10 +30,14 @@
 #include "game/level/game_controller.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
+#include "game/services/ads/ads_controller.hpp"
+#include "game/services/ads/master_control.hpp"
+#include "game/services/device/reminders.hpp"
 #include "game/services/remote/remote_settings.hpp"
 #include "game/services/services.hpp"
 #include "game/state_dump.hpp"
 #include "game/ui/ingame/connection.hpp"
+#include "game/ui/menus/mode_menu.hpp"
 #include "game/ui/menus/notices.hpp"
 #include "engine/platform/device.hpp"
 
@@ -122,7 +126,13 @@ std::string StartRunServices(const GameOptions& o, const eng::AppOptions& ao, co
   }
   if (auto e = StartServices(rt, so); !e.empty()) return e;
   if (so.now) MenuClock::Set([] { return eng::Device().Now(); });
+  std::string adsError;
+  auto adapter = MakeAdsController(!o.ads.empty() ? o.ads : (ao.headless ? "none" : "house"), adsError);
+  if (!adapter) return adsError;
+  MasterControl::Install(std::move(adapter));
   Connection::online = eng::Device().Reachable();
+  // The online modes ask the device each time: the no-connection notice follows the network.
+  ChallengeButtonManager::isOnline = [] { return eng::Device().Reachable(); };
   RemoteSettings::Reset();
   RemoteSettings::Fetch([](const RemoteSettings::Outcome&) {
     // The special-level switch is the one value running code is told of.
@@ -132,6 +142,8 @@ std::string StartRunServices(const GameOptions& o, const eng::AppOptions& ao, co
 }
 
 void StopRunServices(eng::Runtime& rt) {
+  ChallengeButtonManager::isOnline = nullptr;
+  MasterControl::Reset();
   StopServices(rt);
   MenuClock::Set(nullptr);
 }
@@ -182,6 +194,11 @@ int RunGame(const GameOptions& o) {
       eng::log::Error("--prefs {}", e);
       return 2;
     }
+  if (o.showDueReminders) {
+    const std::filesystem::path dir = ao.dataDir.empty() ? eng::DefaultDataDir("slate-fable") : std::filesystem::path(ao.dataDir);
+    const auto now = o.now.empty() ? std::chrono::system_clock::now() : *ParseDate(o.now);
+    return ShowDueReminders(dir, std::chrono::system_clock::to_time_t(now));
+  }
   if (!o.traceFile.empty() && !eng::Trace::Open(o.traceFile)) return 2;
   struct TraceEnd {
     ~TraceEnd() { eng::Trace::Close(); }
@@ -245,6 +262,18 @@ int RunGame(const GameOptions& o) {
 
   if (!o.level.empty()) StartLevel(static_cast<GameMode>(levelMode), levelNumber);
 
+  // Leaving the app, for a while or for good, sets the reminders that call the player back.
+  auto leave = [dataDir] {
+    LocalNotificationManager::OnLeave(dataDir, std::chrono::system_clock::to_time_t(eng::Device().Now()));
+  };
+  app.onPause = [leave, was = app.onPause](bool paused) {
+    if (was) was(paused);
+    if (paused) leave();
+  };
+  app.onFocus = [leave, was = app.onFocus](bool focused) {
+    if (was) was(focused);
+    if (!focused) leave();
+  };
   // Before each frame the trace hears what the last one changed.
   TraceWatch watch;
   app.onFrame = [&watch](uint64_t) { watch.Poll(); };
@@ -257,6 +286,7 @@ int RunGame(const GameOptions& o) {
       if (!out) eng::log::Error("cannot write {}", ao.dumpState);
     }
   });
+  leave();
   store.Flush();
   SetPrefs(nullptr);
   eng::Audio::Install(nullptr);

@@ -21,6 +21,8 @@ struct GameOptions {
   bool offline = false;
   bool netSync = false;
   std::string now;         // "2024-05-01 12:00:00"
+  bool showDueReminders = false;  // show the reminders that are due, then exit
+  std::string ads;         // "house", "none", "script:FILE"; empty: house in a window, none headless
 };
 
 // Parses "mode:number"; false on anything else.

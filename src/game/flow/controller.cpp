@@ -137,6 +137,7 @@ void Controller::RefreshCoins() {
 
 void Controller::StartRun() {
   Instance = this;
+  MasterControl::Start();
   RefreshCoins();
   // 60 frames a second and a long screen sleep are the platform's business on the desktop.
   DelayHomeMenu();

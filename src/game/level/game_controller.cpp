@@ -190,7 +190,7 @@ void GameController::StoreStars() {
   }
   // The coins and the stars they pay for are one payment.
   eng::KeyValueStore::Transaction pay(Prefs());
-  if (coins > 0) PrefInfo::SetCoin(PrefInfo::GetCoin() + coins);
+  if (coins > 0) PrefInfo::AddCoin(coins);
   prefs.SetStarOfLevel(currentLevel, star, mode);
   if (pay.Commit()) wonCoins += coins;
 }

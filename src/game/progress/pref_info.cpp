@@ -61,6 +61,10 @@ int PrefInfo::GetCoin() {
   return GetRanged("Coin", def, 0, kMaxCount);
 }
 void PrefInfo::SetCoin(int coin) { S().SetInt("Coin", coin); }
+void PrefInfo::AddCoin(int n) {
+  const int64_t sum = static_cast<int64_t>(GetCoin()) + n;
+  SetCoin(static_cast<int>(std::clamp<int64_t>(sum, 0, kMaxCount)));
+}
 bool PrefInfo::IsFirstOpen(const LevelData& d) {
   return GetRanged("FirstOpen" + Num(d.level) + ModeName(d.mode), 0, 0, 1) == 0;
 }

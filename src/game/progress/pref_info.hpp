@@ -29,6 +29,8 @@ struct PrefInfo {
 
   static int GetCoin();
   static void SetCoin(int coin);
+  // Adds `n` coins (negative spends), held in [0, kMaxCount] instead of overflowing.
+  static void AddCoin(int n);
   static bool IsFirstOpen(const LevelData& d);
   static void SetFirstOpen(const LevelData& d);
   static void SetSelectedLevel(int level, GameMode mode);

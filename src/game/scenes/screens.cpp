@@ -2,6 +2,7 @@
 
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/feedback/coin_rewards.hpp"
 #include "game/feedback/message_controller.hpp"
 #include "game/flow/buttons.hpp"
 #include "game/flow/controller.hpp"
@@ -34,8 +35,38 @@ MessageController* MessageBox(GameObject* parent, const std::string& name) {
   m->title = p.title;
   m->message = Label(p.card, "Message", "", {0, 90}, {780, 260}, 52);
   m->message->tagScale = m->message->fontSize / kTaggedBodySize;
+  // Beside a skin picture the text moves right.
+  m->message2 = Label(p.card, "Message2", "", {130, 90}, {520, 260}, 48);
+  m->message2->tagScale = m->message2->fontSize / kTaggedBodySize;
+  m->message2->gameObject()->SetActive(false);
+  m->previewSkin = Picture(p.card, "PreviewSkin", "pin_skin_1", {-250, 90}, {200, 240})->gameObject();
+  m->previewSkin->SetActive(false);
   GameObject* ok = ChunkyButton(p.card, "OkButton", "OK", {0, -170}, {420, 160}, pal::Go);
   ok->AddComponent<AnimatedButton>()->onActive = [m] { m->OnClickOk(); };
+  m->okBtn1 = ok;
+  GameObject* ok2 = ChunkyButton(p.card, "OkButton2", "OK", {-190, -170}, {330, 160}, pal::Sky);
+  ok2->AddComponent<AnimatedButton>()->onActive = [m] { m->OnClickOk(); };
+  ok2->SetActive(false);
+  m->okBtn2 = ok2;
+  GameObject* shop = ChunkyButton(p.card, "ShopButton", "SHOP", {190, -170}, {330, 160}, pal::Gold);
+  shop->AddComponent<AnimatedButton>()->onActive = [m] { m->OpenShop(); };
+  shop->SetActive(false);
+  m->shopBtn = shop;
+  GameObject* play = ChunkyButton(p.card, "PlayButton", "PLAY", {190, -170}, {330, 160}, pal::Go);
+  play->AddComponent<AnimatedButton>()->onActive = [m] { m->PlayNormalMode(); };
+  play->SetActive(false);
+  m->playBtn = play;
+  if (GameObject* label = play->Find("Label")) m->playText = label->GetComponent<eng::Text>();
+  m->onShop = [] {
+    if (auto* c = Controller::Instance; c && c->shopPanel) {
+      c->shopPanel->Active();
+      c->shopPanel->OnClickCoinBtn();
+    }
+  };
+  m->onPlay = [] {
+    if (auto* modes = ChallengeButtonManager::Instance; modes && modes->visible()) modes->Hide();
+    if (auto* h = HomeController::Instance) h->OnClickPlayNowBtn();
+  };
   GameObject* close = RoundButton(p.card, "CloseButton", "icon_close", {370, 300}, 110, pal::Coral);
   close->AddComponent<AnimatedButton>()->onActive = [m] { m->OnClickClose(); };
   m->closeButton = close;
@@ -147,9 +178,9 @@ void BuildScreens(Controller& c, GameObject* root) {
   c.notiNoAdsAvail = MessageBox(popups, "NotiNoAdsAvail");
   c.restoreSuccess = MessageBox(popups, "RestoreSuccess");
   c.ratePanel = BuildRatePanel(popups);
-  c.watchAdPanel = Shell<WatchAdPanel>(popups, "WatchAdPanel", "FREE COINS");
-  c.wifiPanel = Shell<WifiPanel>(popups, "WifiPanel", "NO CONNECTION");
-  c.giftPanel = Shell<GiftPanel>(popups, "GiftPanel", "GIFT");
+  c.watchAdPanel = BuildWatchAdPanel(popups);
+  c.wifiPanel = BuildWifiPanel(popups);
+  c.giftPanel = BuildGiftPanel(popups);
 
   GameObject* cont = Fill(popups, "ContinuePanel");
   cont->SetActive(false);

@@ -1,26 +1,50 @@
 #pragma once
+// Advertising entry points that every screen calls; they forward to the run's scheduler.
 #include <functional>
+#include <memory>
 
 namespace game {
 
-// Advertising entry points. No ad network exists on the desktop build: interstitial requests
-// are counted so the schedule can be checked, and nothing is shown.
+class MasterAdsController;
+class IAdsController;
+
 struct MasterControl {
-  // success: the reward was earned; isOffline: no connection.
+  // The answer of a rewarded request: success is true once the advertisement was watched to
+  // its end, false when it failed to load, could not be shown or was closed early; isOffline
+  // is always false here. Each request is answered at most once, and only the newest one: a
+  // second request before the first is answered replaces it (the first then hears nothing).
+  // Answers arrive in a later frame, never inside ShowRewardedAd. With no network a request
+  // may stay unanswered until an advertisement loads.
   using RewardCallback = std::function<void(bool success, bool isOffline)>;
 
-  static void ShowInterstitialAd(bool overwrite);
-  static int interstitialRequests();
-  // Rewarded requests are answered on the next frame. In test mode (the controller's isTest)
-  // the reward is granted; otherwise `rewardedAvailable` decides, true on the desktop where
-  // there is no advertisement to sit through.
+  // Asks for an interstitial; true when the rule allows one (shown now or once it loads).
+  static bool ShowInterstitialAd(bool overwrite);
+  // Asks for a rewarded advertisement. With the test switch on (Controller::isTest) the
+  // reward is granted on the next frame without an advertisement.
   static void ShowRewardedAd(RewardCallback callback);
+  static void ShowBanner();
+  static void HideBanner();
+  // Whether a full-screen advertisement is on screen (reminders are not scheduled then).
+  static bool AdOnScreen();
+
+  // Calls from the scheduler.
+  static void OnRewardedAd(bool isOffline);
+  static void OnFail();
+
+  // The run's scheduler, started with `adapter` (null: none, every request stays pending).
+  static void Install(std::unique_ptr<IAdsController> adapter);
+  static MasterAdsController* Scheduler();
+  // The main scene started: the interstitial gap counts from now.
+  static void Start();
+  // Once a frame, from the services phase.
+  static void Step();
+
+  static int interstitialRequests();
   static int rewardedRequests();
-  static inline bool rewardedAvailable = true;
-  // Levels started, for the interstitial schedule.
+  // Levels started since the last advertisement (the interstitial rule's level count).
   static inline int countGame = 0;
-  // Resets the counters (a new run of the game in the same process).
-  static void Reset();  // also the game count
+  // Drops the scheduler, the pending callback and the counters (a new run in the process).
+  static void Reset();
 };
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/services/ads/ad_panels.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/remote/analytics.hpp"
 #include "game/level/map_views.hpp"
@@ -314,7 +315,11 @@ void GameUI::OnRewardedSkip() {
   gc->StopCorou();
   gc->isWaiting = false;
   AnalyticsManager::LogEvent("skip_level_" + Controller::convertLv(n) + "_" + ModeName(mode));
-  if (auto* c = Controller::Instance) c->NextLevel();
+  auto* c = Controller::Instance;
+  if (!c) return;
+  auto next = [] { if (auto* ctl = Controller::Instance) ctl->NextLevel(); };
+  if (mode == GameMode::Normal && c->watchAdPanel && c->watchAdPanel->Check(false, true, next)) return;
+  next();
 }
 
 }  // namespace game

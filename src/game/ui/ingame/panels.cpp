@@ -13,6 +13,7 @@
 #include "game/physics/slice_controller.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/services/ads/master_ads_controller.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 
@@ -252,6 +253,7 @@ void Get3StarController::Active() {
   if (progressImg) progressImg->fillAmount = 1;
   PanelInterface::Active();
   if (auto* c = Controller::Instance) c->canBack = false;
+  if (auto* ads = MasterControl::Scheduler()) ads->SetInterstitialTimer(20);
 }
 void Get3StarController::FixedUpdate() {
   if (!isCountDown) return;

@@ -20,6 +20,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/services/ads/ad_panels.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/cloud/server.hpp"
 #include "game/services/cloud/level_counts.hpp"
@@ -389,7 +390,7 @@ void WinGamePanel::OnX2Reward() {
     eng::KeyValueStore::Transaction reward(S());
     S().SetInt("MultiplyTier", 3);
     S().SetInt("SkipTime", 0);
-    PrefInfo::SetCoin(PrefInfo::GetCoin() + extra);
+    PrefInfo::AddCoin(extra);
     reward.Commit();
   }
   SetInteractable(x2CoinButton, false);
@@ -422,7 +423,7 @@ void WinGamePanel::OnWatchAd() {
         } else {
           MasterControl::ShowRewardedAd([self](bool success, bool) {
             if (!success) return;
-            PrefInfo::SetCoin(PrefInfo::GetCoin() + 100);
+            PrefInfo::AddCoin(100);
             if (self) SetText(self->coinTextTop, std::to_string(PrefInfo::GetCoin()));
             ShowStoredCoins();
           });
@@ -542,7 +543,11 @@ eng::Routine WinGamePanel::RankRoutine(int r) {
 // ---- moving on ----
 
 void WinGamePanel::OnNextLevelButton() {
-  // The watch-ad offer has no say yet: it never opens here.
+  auto* c = Controller::Instance;
+  if (ModeOfPlay() == GameMode::Normal && c && c->watchAdPanel) {
+    eng::Handle<WinGamePanel> self(this);
+    if (c->watchAdPanel->Check(false, false, [self] { if (self) self->OnNext(); })) return;
+  }
   OnNext();
 }
 

@@ -13,6 +13,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/services/ads/ad_panels.hpp"
 #include "game/ui/menus/level_list.hpp"
 #include "game/ui/menus/menu_objects.hpp"
 #include "game/ui/menus/mode_menu.hpp"
@@ -163,6 +164,12 @@ void HomeController::OnClickSettingButton() {
 }
 
 void HomeController::OnClickPlayNowBtn() {
+  auto* c = Controller::Instance;
+  if (c && c->watchAdPanel && c->watchAdPanel->Check(true, false, [] { if (Instance) Instance->PlayNowChoice(); })) return;
+  PlayNowChoice();
+}
+
+void HomeController::PlayNowChoice() {
   auto* c = Controller::Instance;
   const bool special = !c || c->specialLevel;
   PlayChoice choice = HomeChoice(FirstBonus(), special);

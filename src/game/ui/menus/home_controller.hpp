@@ -54,7 +54,10 @@ class HomeController : public Panel, public ICleanable {
   static void HideTop();
   void OnClickShopBtn();
   void OnClickSettingButton();
+  // Asks the watch-ad gate first; it plays on once the gate opens.
   void OnClickPlayNowBtn();
+  // What the play button starts: a bonus level that is due, or the next normal level.
+  void PlayNowChoice();
   void OnPlayNow();
   void OnPlayNowSpecialLevel(int level);
   void ActiveLevel();

@@ -7,6 +7,7 @@
 #include "engine/ui/ui.hpp"
 #include "game/art/character.hpp"
 #include "game/art/menu_art.hpp"
+#include "game/feedback/message_controller.hpp"
 #include "game/flow/controller.hpp"
 #include "game/services/remote/version_update.hpp"
 #include "game/ui/menus/menu_built.hpp"
@@ -135,6 +136,11 @@ void BuildHome(GameObject* pages, Built& b) {
   for (GameObject* b : {chapters, modes, shop})
     if (auto* t = b->Find("Label")->GetComponent<eng::Text>()) common = std::min(common, t->fontSize * t->CachedLayout().scale);
   for (GameObject* b : {chapters, modes, shop}) b->Find("Label")->GetComponent<eng::Text>()->fontSize = common;
+  // The gift: free coins for a watched advertisement.
+  GameObject* gift = RoundButton(home, "GiftButton", "gift_box", {-420, 360}, 150, pal::Coral);
+  OnPress(gift, [] {
+    if (auto* c = Controller::Instance; c && c->giftPanel) c->giftPanel->SetUp();
+  });
   GameObject* back = RoundButton(home, "HomeButton", "icon_home", {-420, -260}, 130, pal::Sky);
   if (auto* r = back->GetComponent<eng::RectTransform>()) r->anchorMin = r->anchorMax = {0.5f, 1};
   back->AddComponent<Home>();
