@@ -30,6 +30,7 @@
 #include "game/ui/shop/shop_rules.hpp"
 #include "game/ui/tutorial/tutorial.hpp"
 #include "main_scene_test.hpp"
+#include "scripted_ads.hpp"
 
 using namespace game;
 namespace fs = std::filesystem;
@@ -250,13 +251,13 @@ TEST_F(Screens, TabsShowOneContentAndAPinGivenElsewhereShowsAfterARefresh) {
   EXPECT_FALSE(free->preview->activeSelf());
   // Free coins pay only for a finished advertisement.
   ASSERT_TRUE(TapWidget("Main/Pages/ShopPanel/CoinTab"));
-  MasterControl::rewardedAvailable = false;
+  testing_ads::UseScriptedAds(testing_ads::kAlwaysFails);
   ASSERT_TRUE(TapWidget("Main/Pages/ShopPanel/CoinShop/FreeCoinButton"));
-  Frames(3);
+  Frames(6);
   EXPECT_EQ(PrefInfo::GetCoin(), 0);
-  MasterControl::rewardedAvailable = true;
+  testing_ads::UseScriptedAds(testing_ads::kAlwaysPays);
   ASSERT_TRUE(TapWidget("Main/Pages/ShopPanel/CoinShop/FreeCoinButton"));
-  Frames(3);
+  Frames(6);
   EXPECT_EQ(PrefInfo::GetCoin(), kFreeCoinReward);
 }
 
