@@ -12,6 +12,7 @@
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/ui/kit.hpp"
 #include "game/ui/menus/menus.hpp"
+#include "game/ui/settings/play_switches.hpp"
 #include "game/ui/settings/setting_panel.hpp"
 #include "game/ui/shop/shop_panel.hpp"
 
@@ -102,6 +103,7 @@ void BuildScreens(Controller& c, GameObject* root) {
 
   c.shopPanel = Page<ShopPanel>(pages, "ShopPanel", "SHOP");
   c.settingPanel = Page<SettingPanel>(pages, "SettingPanel", "SETTINGS");
+  BuildPlaySwitches(c.settingPanel->gameObject(), 480);
 
   InGameScreens in = BuildInGameScreens(inGame);
   c.gameUI = in.hud;
