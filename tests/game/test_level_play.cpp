@@ -609,6 +609,18 @@ TEST_F(Playground, SwipesCutOnlyWhenArmedAndOnlyOnce) {
   EXPECT_EQ(notified, 1);
 }
 
+// Plays `text` into `shifted` with its frames counted from now; the parse error, if any.
+std::string AttachFromNow(eng::InputScript& shifted, const char* text) {
+  eng::InputScript s;
+  if (std::string e = s.Parse(text); !e.empty()) return e;
+  for (auto e : s.events()) {
+    e.frame += eng::Runtime::Get().clock.frame;
+    shifted.Add(e);
+  }
+  shifted.Attach(eng::Input::Get());
+  return "";
+}
+
 TEST_F(Playground, AFlickCutsAlongTheLineFromWhereTheFingerPressed) {
   // The hanging rope runs down x = 0; each flick presses left of it and has moved past it by
   // the first frame the game sees.
@@ -627,17 +639,52 @@ TEST_F(Playground, AFlickCutsAlongTheLineFromWhereTheFingerPressed) {
     ASSERT_NE(slice, nullptr);
     slice->Active();
     Frames(2);
-    eng::InputScript s, shifted;
-    ASSERT_EQ(s.Parse(c.script), "");
-    for (auto e : s.events()) {
-      e.frame += eng::Runtime::Get().clock.frame;
-      shifted.Add(e);
-    }
-    shifted.Attach(eng::Input::Get());
+    eng::InputScript shifted;
+    ASSERT_EQ(AttachFromNow(shifted, c.script), "");
     Frames(10);
     EXPECT_TRUE(root->Find("Rope")->GetComponent<Rope>()->cut()) << c.what;
     EXPECT_FALSE(root->Find("Bridge")->GetComponent<Rope>()->cut()) << c.what;
     eng::Input::Get().beforeFrame = nullptr;
+    rt->scene.DestroyImmediate(root);
+    Frames(1);
+  }
+}
+
+TEST_F(Playground, WithTapToCutATapCutsTheNearestSegmentOfTheTappedRopeOnly) {
+  // The hanging rope's segments are 0.3 long from y = 0 down; the bridge's 0.3125 from x = 2.
+  struct Case {
+    const char* what;
+    const char* tap;
+    const char* rope;
+    const char* bridge;
+  };
+  const std::vector<Case> cases = {
+      {"beside the hanging rope's fifth segment", "1 wdown 0.1 -1.4\n3 wup 0.1 -1.4\n", "####......", "########"},
+      {"on the bridge's fourth segment", "1 wdown 3.1 0.05\n2 wup 3.1 0.05\n", "##########", "###.####"},
+      {"out of reach of both", "1 wdown 1.0 -1.5\n3 wup 1.0 -1.5\n", "##########", "########"},
+      // Ends within reach of the rope but never crosses it.
+      {"a drag past the arm distance is a swipe, not a tap", "1 wdown 1.2 -1.4\n4 wup 0.2 -1.4\n", "##########",
+       "########"},
+  };
+  auto active = [](Rope* r) {
+    std::string s;
+    for (auto& rb : r->segmentRBs) s += rb->gameObject()->activeSelf() ? '#' : '.';
+    return s;
+  };
+  for (auto& c : cases) {
+    auto* root = Load(kRopeLevel);
+    auto* slice = SliceController::Instance;
+    ASSERT_NE(slice, nullptr);
+    slice->Active();
+    slice->tapToCut = true;
+    Frames(2);
+    eng::InputScript shifted;
+    ASSERT_EQ(AttachFromNow(shifted, c.tap), "");
+    Frames(6);
+    EXPECT_EQ(active(root->Find("Rope")->GetComponent<Rope>()), c.rope) << c.what;
+    EXPECT_EQ(active(root->Find("Bridge")->GetComponent<Rope>()), c.bridge) << c.what;
+    eng::Input::Get().beforeFrame = nullptr;
+    slice->tapToCut = false;
     rt->scene.DestroyImmediate(root);
     Frames(1);
   }

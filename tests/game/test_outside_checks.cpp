@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/registry.hpp"
+#include "engine/storage/kv_store.hpp"
 #include "game/app/game_app.hpp"
 #include "game/assets.hpp"
 
@@ -240,6 +241,79 @@ TEST(OutsideChecks, ALevelPlaysOnTheSameFramesFromTheHomeScreenAsFromTheCommandL
     }
     ASSERT_EQ(home.Go(), 0);
     EXPECT_EQ(span(home), expected);
+  }
+}
+
+// The hint on level 12: the demonstration wins, the level starts again for the player, and
+// nothing of the win is stored.
+TEST(OutsideChecks, AHintDemonstratesAWinThenRestartsTheLevelUnstored) {
+  GameRun r("hint");
+  r.o.level = "normal:12";
+  r.Script("5 tap Main/InGame/GameUI/TopBar/HintButton\n");
+  r.o.app.frames = 420;
+  r.o.strictScript = true;
+  ASSERT_EQ(r.Go(), 0);
+  std::vector<std::string> hints, ends;
+  for (auto& e : r.Trace("hint")) hints.push_back(e["state"].get<std::string>() + " " + std::to_string(e["price"].get<int>()));
+  for (auto& e : r.Trace("level_end")) ends.push_back(e["outcome"]);
+  EXPECT_EQ(hints, (std::vector<std::string>{"playing 0", "won 0"}));
+  EXPECT_EQ(ends, (std::vector<std::string>{"retried", "won"}));
+  EXPECT_EQ(r.Trace("level_start").size(), 3u) << "the level, the demonstration, the player's restart";
+  for (auto& e : r.Trace("store")) {
+    const std::string key = e["key"];
+    EXPECT_TRUE(key != "LevelState12" && key != "PinProgress" && key.rfind("Star", 0) != 0) << key;
+  }
+  Json dump = r.Dump();
+  EXPECT_EQ(dump["level"]["outcome"], "playing");
+  EXPECT_FALSE(Opened(r.Trace(), "WinGamePanel"));
+  const Json* hud = Find(dump, "Main/InGame/GameUI/TopBar/HintButton");
+  ASSERT_TRUE(hud);
+  EXPECT_EQ(hud->value("active", true), true) << "the button is back for the next hint";
+}
+
+// The level's first hint is free; later ones cost the stored price (30 unless set), and too few
+// coins start nothing.
+TEST(OutsideChecks, AHintAfterTheFirstCostsItsPrice) {
+  struct Case {
+    const char* prefs;
+    const char* state;
+    int coinsAfter;
+  } cases[] = {
+      {R"({"Coin": 100})", "playing", 100},
+      {R"({"Coin": 100, "HintUse_12": 1})", "playing", 70},
+      {R"({"Coin": 29, "HintUse_12": 1})", "refused", 29},
+      {R"({"Coin": 10, "HintUse_12": 2, "HintPrice": 10})", "playing", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefs);
+    GameRun r("hintprice");
+    std::ofstream((r.dir / "prefs.json").string()) << c.prefs;
+    r.o.prefsFile = (r.dir / "prefs.json").string();
+    r.o.level = "normal:12";
+    r.Script("5 tap Main/InGame/GameUI/TopBar/HintButton\n");
+    r.o.app.frames = 40;
+    ASSERT_EQ(r.Go(), 0);
+    auto hints = r.Trace("hint");
+    ASSERT_FALSE(hints.empty());
+    EXPECT_EQ(hints[0]["state"], c.state);
+    eng::KeyValueStore store = eng::KeyValueStore::Open(r.dir / "data" / "profile.db");
+    EXPECT_EQ(store.GetInt("Coin", -1), c.coinsAfter);
+  }
+}
+
+// Level 1 with one tap on its rope where the stored swipe crosses it: won with the switch on,
+// nothing cut with it off.
+TEST(OutsideChecks, WithTapToCutOneTapWinsLevelOne) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    GameRun r("tap");
+    std::ofstream((r.dir / "prefs.json").string()) << (on ? R"({"TapToCut": 1})" : R"({"TapToCut": 0})");
+    r.o.prefsFile = (r.dir / "prefs.json").string();
+    r.o.level = "normal:1";
+    r.Script("85 wdown -0.65 4.54\n86 wup -0.65 4.54\n");
+    r.o.app.frames = 400;
+    ASSERT_EQ(r.Go(), 0);
+    EXPECT_EQ(r.Dump()["level"]["outcome"], on ? "won" : "playing");
   }
 }
 

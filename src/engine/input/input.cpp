@@ -61,6 +61,10 @@ void Input::ClearAll() {
   keyUp_.fill(false);
 }
 
+void Input::DropQueuedPointer() {
+  std::erase_if(queue_, [](const Ev& e) { return e.type == 0; });
+}
+
 void Input::FrameBegin() {
   if (beforeFrame) beforeFrame(Runtime::Get().clock.frame);
   down_ = up_ = false;

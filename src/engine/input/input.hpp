@@ -46,6 +46,9 @@ class Input : public Subsystem {
   void QueuePointer(PointerAction a, Vec2 screenPos);
   void QueueKey(Key k, bool down);
   void ClearAll();
+  // Drops the pointer events queued for the next frame (keys stay): a demonstration's own
+  // pointer then plays alone.
+  void DropQueuedPointer();
 
   void FrameBegin() override;
   // Called at the start of FrameBegin (an input script feeds its events for this frame here).

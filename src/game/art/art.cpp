@@ -81,6 +81,8 @@ const std::vector<Entry>& Entries() {
         {"icon_forward", Still(32, DrawIconForward, 0.1f, 1)},
         {"icon_gear", Still(33, DrawIconGear, 0.1f, 1)},
         {"icon_video", Still(34, DrawIconVideo, 0.1f, 1)},
+        {"icon_hint", Still(35, DrawIconHint, 0.1f, 1)},
+        {"hint_hand", Still(36, DrawHintHand, 0.1f, 1)},
         {"scissors", Still(40, DrawScissors, 0.1f, 1)},
         {"cannon_barrel", DrawCannonBarrel},
         {"cannon_base", Still(50, DrawCannonBase, 0.2f)},

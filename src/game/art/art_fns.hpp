@@ -97,6 +97,8 @@ void DrawIconBack(eng::Canvas& c, const eng::ArtParams& p);
 void DrawIconForward(eng::Canvas& c, const eng::ArtParams& p);
 void DrawIconGear(eng::Canvas& c, const eng::ArtParams& p);
 void DrawIconVideo(eng::Canvas& c, const eng::ArtParams& p);
+void DrawIconHint(eng::Canvas& c, const eng::ArtParams& p);
+void DrawHintHand(eng::Canvas& c, const eng::ArtParams& p);
 void DrawScissors(eng::Canvas& c, const eng::ArtParams& p);
 
 }  // namespace game::art

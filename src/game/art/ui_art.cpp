@@ -188,6 +188,38 @@ void DrawIconVideo(Canvas& c, const ArtParams& p) {
   Poly(c, {{-r * 0.18f, r * 0.28f}, {r * 0.32f, 0}, {-r * 0.18f, -r * 0.28f}}, Darker(p.color, 0.5f));
 }
 
+// A light bulb: the hint button.
+void DrawIconHint(Canvas& c, const ArtParams& p) {
+  const float r = GlyphHalf(p);
+  if (!Drawable(r)) return;
+  WithEdge(c, r, [&](Color k) {
+    c.FillCircle({0, r * 0.22f}, r * 0.5f, k);
+    Poly(c, {{-r * 0.3f, -r * 0.1f}, {r * 0.3f, -r * 0.1f}, {r * 0.2f, -r * 0.45f}, {-r * 0.2f, -r * 0.45f}}, k);
+    c.FillRoundRect({-r * 0.24f, -r * 0.78f}, {r * 0.48f, r * 0.26f}, r * 0.08f, k);
+  }, p.color);
+  c.FillCapsule({-r * 0.12f, r * 0.05f}, {-r * 0.12f, r * 0.32f}, r * 0.05f, Darker(p.color, 0.4f));
+  c.FillCapsule({r * 0.12f, r * 0.05f}, {r * 0.12f, r * 0.32f}, r * 0.05f, Darker(p.color, 0.4f));
+}
+
+// The hint's pointing hand, its fingertip at (-0.35, 0.98) of the half size: the image is
+// placed so that point sits on the demonstrated pointer.
+void DrawHintHand(Canvas& c, const ArtParams& p) {
+  const float r = GlyphHalf(p);
+  if (!Drawable(r)) return;
+  const Color glove = Color::Hex(0xFFF6EC), edge = Color::Hex(0x3A2E4A);
+  auto shape = [&](Color k, float grow) {
+    c.FillCapsule({-r * 0.35f, r * 0.05f}, {-r * 0.35f, r * 0.85f}, r * 0.13f + grow, k);
+    for (int i = 0; i < 3; ++i) {
+      const float x = -r * 0.08f + r * 0.24f * static_cast<float>(i);
+      c.FillCapsule({x, -r * 0.05f}, {x, r * 0.2f}, r * 0.12f + grow, k);
+    }
+    c.FillCapsule({-r * 0.5f, -r * 0.25f}, {-r * 0.72f, r * 0.1f}, r * 0.11f + grow, k);
+    c.FillRoundRect({-r * 0.5f - grow, -r * 0.9f - grow}, {r * 1.0f + 2 * grow, r * 0.95f + 2 * grow}, r * 0.3f, k);
+  };
+  shape(edge, r * 0.06f);
+  shape(glove, 0);
+}
+
 // The loading bar's rider: a pair of open scissors seen from the side, blades to the right.
 void DrawScissors(Canvas& c, const ArtParams& p) {
   const float u = std::fabs(p.size.x) * 0.5f, v = std::fabs(p.size.y) * 0.5f;

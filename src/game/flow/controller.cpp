@@ -324,11 +324,11 @@ void Controller::PrepareGame(LevelDataPtr levelData) {
   lastSelectedLevelData = levelData;
 }
 
-void Controller::Retry() {
+void Controller::Retry(bool offerAd) {
   auto* gc = gameController.get();
   if (!gc) return;
   if (topUI && topUI->activeSelf()) topUI->SetActive(false);
-  MasterControl::ShowInterstitialAd(false);
+  if (offerAd) MasterControl::ShowInterstitialAd(false);
   gc->LeftInPlay("retried");
   gc->StopCorou();
   if (auto* gen = gc->levelHolder.get())

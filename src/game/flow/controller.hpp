@@ -140,7 +140,8 @@ class Controller : public eng::Component {
   // Level start and flow.
   void ActiveGame(LevelDataPtr levelData);
   void PrepareGame(LevelDataPtr levelData);
-  void Retry();
+  // Starts the level in play again; `offerAd` false skips the interstitial (a hint's restarts).
+  void Retry(bool offerAd = true);
   void NextLevel();
   void PlayRandom();
   void ActiveSpecialLevel();

@@ -38,6 +38,7 @@ const eng::ComponentType& GameController::Type() {
                                      .Field("star", &GameController::star)
                                      .Field("outcome", &GameController::outcome)
                                      .Field("panelTime", &GameController::panelTime)
+                                     .Field("demonstration", &GameController::demonstration)
                                      .type();
   return t;
 }
@@ -64,6 +65,7 @@ void GameController::SetUp(LevelDataPtr levelData) {
   BackGroundManager::Set(currentLevel, levelData->mode);
   isWaiting = false;
   isWon = false;
+  demonstration = false;
   outcome = "playing";
   panelTime = -1;
   outcomeTime = -1;
@@ -87,7 +89,10 @@ void GameController::SetUp(LevelDataPtr levelData) {
   }
   levelMap = levelHolder->selectedLevelMap;
   if (ui) ui->SetUp(levelData);
-  if (sliceController) sliceController->Active();
+  if (sliceController) {
+    sliceController->tapToCut = PrefInfo::GetTapToCut();
+    sliceController->Active();
+  }
   if (auto* s = SoundManager::Instance)
     if (s->MusicVolume() != 0) s->SetMusicVolume(0.5f);
   for (GameMode m : {GameMode::Challenge, GameMode::Special}) {
@@ -131,7 +136,7 @@ void GameController::WinGame(int totalStar) {
   outcomeTime = eng::Time::time();
   TraceOutcome(outcome);
   // Stored now: leaving during the celebration only cuts the celebration short.
-  StoreWin();
+  if (!demonstration) StoreWin();
   StartCoroutine(WinSequence());
 }
 
@@ -159,7 +164,7 @@ eng::Routine GameController::WinSequence() {
     else s->PlaySFX(s->winBonusLevel, 1.0f);
   }
   co_await eng::Wait::Seconds(0.8f);
-  DisplayWinGame();
+  if (!demonstration) DisplayWinGame();
 }
 
 eng::Routine GameController::GameOverSequence() {
@@ -168,6 +173,7 @@ eng::Routine GameController::GameOverSequence() {
     co_await eng::Wait::NextFrame();
     if (!isWaiting) left -= eng::Time::deltaTime();
   }
+  if (demonstration) co_return;
   MasterControl::ShowInterstitialAd(false);
   panelTime = eng::Time::time();
   if (auto* p = GameOverPanel::Instance) {

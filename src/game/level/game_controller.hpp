@@ -31,6 +31,9 @@ class GameController : public eng::Component, public IOnLevelFinished, public IC
   int wonCoins = 0;
   bool canPress = true;
   bool isClicked = false;
+  // A hint's demonstration is in play: its win is not stored and no end panel opens (the
+  // demonstration restarts the level for the player).
+  bool demonstration = false;
 
   void Awake() override;
   void OnDestroy() override;

@@ -99,6 +99,12 @@ void SliceController::Update() {
   if (!Input::GetMouseButtonUp(0) || !pressed_) return;
   pressed_ = false;
   to = ToWorld(Input::mousePosition());
+  if (tapToCut && (to - from).xy().Length() <= kArmDistance) {
+    if (pointer) pointer->SetActive(false);
+    if (lr) lr->SetPositionCount(0);
+    if (TapCut(to.xy())) OnSlice();
+    return;
+  }
   // A flick released before its trail could show still cuts along press to release.
   if (!shown && (to - from).xy().Length() > kArmDistance && pointer) {
     pointer->transform().SetPosition(from);
@@ -124,6 +130,28 @@ void SliceController::Update() {
     }
     if (n > 0) OnSlice();
   }
+}
+
+bool SliceController::TapCut(Vec2 at) {
+  eng::Collider2D* found[16];
+  const int n = eng::PhysicsWorld::Get().OverlapCircle(at, kTapReach, LayerBit(layer::Rope), found, 16);
+  Rope* rope = nullptr;
+  eng::Rigidbody2D* segment = nullptr;
+  float best = 0;
+  for (int i = 0; i < n; ++i) {
+    eng::Rigidbody2D* rb = found[i] ? found[i]->attachedRigidbody() : nullptr;
+    Rope* owner = rb ? found[i]->gameObject()->GetComponentInParent<Rope>() : nullptr;
+    if (!owner) continue;
+    const float d = (rb->position() - at).Length();
+    if (segment && d >= best) continue;
+    rope = owner;
+    segment = rb;
+    best = d;
+  }
+  if (!rope) return false;
+  if (auto* s = SoundManager::Instance) s->PlayRandomSFX(s->sliceSFXs, 1);
+  rope->Slice(segment);
+  return true;
 }
 
 eng::Routine SliceController::BladeFlight() {

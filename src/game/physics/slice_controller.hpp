@@ -37,6 +37,10 @@ class SliceController : public eng::Component {
   eng::RaycastHit2D hits[10];
   bool canSlice = true;
   std::vector<std::function<void()>> callback;
+  // A press lifted within kArmDistance of where it began cuts the rope segment nearest to it,
+  // within kTapReach (for players who cannot swipe). Set for each level from the player's switch.
+  bool tapToCut = false;
+  static constexpr float kTapReach = 0.4f;
 
   void Awake() override;
   void OnDestroy() override;
@@ -54,6 +58,8 @@ class SliceController : public eng::Component {
   static constexpr float kArmDistance = 0.5f;
   static eng::Vec3 ToWorld(eng::Vec2 screen);
   eng::Routine BladeFlight();
+  // The tap's cut at `at` (world units); true when a rope was cut.
+  bool TapCut(eng::Vec2 at);
   std::function<void()> act;
   std::function<void(bool)> act2;
   int cuts_ = 0;

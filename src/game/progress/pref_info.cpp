@@ -77,6 +77,8 @@ int PrefInfo::GetSelectedLevel(GameMode mode) {
 }
 int PrefInfo::GetTotalPlayTime() { return GetCount("Total_PlayTime"); }
 void PrefInfo::SetTotalPlayTime(int total) { S().SetInt("Total_PlayTime", total); }
+bool PrefInfo::GetTapToCut() { return GetRanged("TapToCut", 0, 0, 1) == 1; }
+void PrefInfo::SetTapToCut(bool on) { S().SetInt("TapToCut", on ? 1 : 0); }
 TimePoint PrefInfo::SetLastTimePlay(TimePoint t) {
   SetDate("Last_Time", t);
   return t;

@@ -37,6 +37,9 @@ struct PrefInfo {
   static int GetSelectedLevel(GameMode mode);
   static int GetTotalPlayTime();
   static void SetTotalPlayTime(int total);
+  // The play switches of the settings page ("TapToCut": a tap on a rope cuts it).
+  static bool GetTapToCut();
+  static void SetTapToCut(bool on);
   static TimePoint SetLastTimePlay(TimePoint t);
   static TimePoint GetLastTimePlay();
   static int GetBallTier();

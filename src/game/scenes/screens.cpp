@@ -15,6 +15,7 @@
 #include "game/ui/kit.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/settings/build_settings.hpp"
+#include "game/ui/settings/play_switches.hpp"
 #include "game/ui/settings/setting_panel.hpp"
 #include "game/ui/shop/build_shop.hpp"
 #include "game/ui/shop/shop_panel.hpp"
@@ -144,6 +145,7 @@ void BuildScreens(Controller& c, GameObject* root) {
   BuildShop(*c.shopPanel.get());
   c.settingPanel = Page<SettingPanel>(pages, "SettingPanel", "SETTINGS");
   BuildSettings(*c.settingPanel.get());
+  BuildPlaySwitches(c.settingPanel->gameObject(), -240);
 
   InGameScreens in = BuildInGameScreens(inGame);
   c.gameUI = in.hud;

@@ -11,6 +11,8 @@
 #include "game/physics/rope.hpp"
 #include "game/sim/level_sim.hpp"
 #include "game/sim/solver.hpp"
+#include "game/ui/ingame/game_ui.hpp"
+#include "game/ui/ingame/hint_demo.hpp"
 
 namespace game {
 
@@ -65,6 +67,23 @@ eng::InputScript ShiftRound(const eng::InputScript& s, const std::vector<int>& r
     out.Add(e);
   }
   return out;
+}
+
+// How the hint's demonstration, asked for on the level's first frame, ends.
+std::string HintOutcome(SimOptions o) {
+  std::string how = "not started";
+  // Room for the watch after the outcome, were the celebration to slow game time.
+  const int watch = static_cast<int>(HintDemo::kWatchSeconds * 60) * 2 + 10;
+  o.maxFrames += watch;
+  o.framesAfterOutcome = watch;
+  o.onFrame = [&](uint64_t frame) {
+    HintDemo* demo = GameUI::Instance ? GameUI::Instance->GetComponent<HintDemo>() : nullptr;
+    if (!demo) return;
+    if (frame == 1) how = demo->Demonstrate() ? "playing" : demo->state;
+    else if (how == "playing") how = demo->state;
+  };
+  SimulateLevel(o, nullptr);
+  return how;
 }
 
 }  // namespace
@@ -133,6 +152,7 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
         a.ballsLost != b.ballsLost || a.stars != b.stars || a.coins != b.coins || a.digest != b.digest)
       fail("two runs with the same seed differ");
     sameAsFresh(b, win, "winning");
+    if (std::string how = HintOutcome(o); how != "won") fail("the hint's demonstration does not win (" + how + ")");
     // Each round is timed on its own.
     std::vector<int> rounds = a.rounds > 1 ? RoundsByFrame(o, win) : std::vector<int>{0};
     for (int round = 0; round < a.rounds && r.ok; ++round) {

@@ -30,7 +30,7 @@ struct CheckResult {
 // Loads, has pins (special levels: stars) and balls (coin levels: its own ball; special
 // levels: a ball in each round), nothing happens by itself in the first second, its stored
 // script wins (a coin level collecting a coin at least, a special level all 9 stars), doing
-// nothing does not, the losing script loses, a special level's bonus script ends in its coin
+// nothing does not, the hint's demonstration of it wins, the losing script loses, a special level's bonus script ends in its coin
 // level, the same seed gives the same outcome twice, and the winning script still wins with
 // the actions of each round (of a special level: from each round on) moved `margin` frames
 // earlier or later.

@@ -23,7 +23,7 @@ struct Row {
   std::string_view fallback;
 };
 
-inline constexpr std::array<Row, 20> kRows{{
+inline constexpr std::array<Row, 21> kRows{{
     {"AdSetting_time_reward2", "AdSetting_time_reward", Kind::Integer, WhenEmpty::Skip, ""},
     {"AdSetting_time_normal2", "AdSetting_time_normal", Kind::Text, WhenEmpty::Skip, ""},
     {"AdSetting_play2", "AdSetting_play", Kind::Text, WhenEmpty::Skip, ""},
@@ -44,6 +44,7 @@ inline constexpr std::array<Row, 20> kRows{{
     {"PinNumber", "PinNumber", Kind::Integer, WhenEmpty::Store, "1"},
     {"ActiveSpecialLevel2", "ActiveSpecialLevel", Kind::Integer, WhenEmpty::Store, "1"},
     {"Ad_Open_Game", "Ad_Open_Game", Kind::Integer, WhenEmpty::Bad, ""},
+    {"HintPrice", "HintPrice", Kind::Integer, WhenEmpty::Skip, ""},
 }};
 
 // The row named by its remote or its stored key, or null.

@@ -6,6 +6,7 @@
 #include "game/flow/buttons.hpp"
 #include "game/flow/controller.hpp"
 #include "game/ui/ingame/game_ui.hpp"
+#include "game/ui/ingame/hint_demo.hpp"
 #include "game/ui/ingame/progress_bars.hpp"
 #include "game/ui/kit.hpp"
 
@@ -61,6 +62,21 @@ eng::Text* Caption(GameObject* button) {
 }
 
 // ---- HUD ----
+
+// The hint button, and the hand that shows the demonstrated pointer (over the rest of the HUD).
+void BuildHint(GameObject* hud) {
+  auto* demo = hud->AddComponent<HintDemo>();
+  // In the top bar, above every press a stored script makes.
+  GameObject* bar = hud->Find("TopBar");
+  GameObject* button = RoundButton(bar ? bar : hud, "HintButton", "icon_hint", {-285, 0}, 120, pal::Gold);
+  OnPress(button, [demo] { demo->Request(); });
+  demo->button = button;
+  GameObject* hand = Widget(hud, "HintHand", {0, 0}, {0, 0}, {0, 0});
+  // The glove's fingertip (see its art) on the pointer.
+  Picture(hand, "Glove", "hint_hand", {0.35f * 90, -0.98f * 90}, {180, 180});
+  hand->SetActive(false);
+  demo->hand = hand;
+}
 
 GameUI* BuildHud(GameObject* canvas) {
   GameObject* hud = Fill(canvas, "GameUI");
@@ -147,6 +163,7 @@ GameUI* BuildHud(GameObject* canvas) {
   };
   g->specialLevelPopUp = banner("SpecialLevelPopUp", "STAR MODE!");
   g->bonusLevelPopUp = banner("BonusLevelPopUp", "BONUS LEVEL!");
+  BuildHint(hud);
   hud->SetActive(false);
   return g;
 }
@@ -501,7 +518,7 @@ void RegisterInGameTypes() {
   for (const eng::ComponentType* t :
        {&GameUI::Type(), &WinGamePanel::Type(), &StarImgWinGame::Type(), &FireWorkEndGameController::Type(),
         &GameOverPanel::Type(), &PausePanel::Type(), &SkipConfirm::Type(), &Get3StarController::Type(),
-        &LevelProgress::Type(), &PinProgress::Type(), &StarProgress::Type(), &RewardFly::Type()})
+        &LevelProgress::Type(), &PinProgress::Type(), &StarProgress::Type(), &RewardFly::Type(), &HintDemo::Type()})
     (void)t;
   art::RegisterInGameArt();
 }

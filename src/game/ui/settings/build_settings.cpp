@@ -87,11 +87,11 @@ void BuildSettings(SettingPanel& s) {
     if (auto* p = h.get()) p->OnClickLanguageButton();
   });
   s.languageTxt = choose->Find("Label")->GetComponent<eng::Text>();
-  GameObject* rate = ChunkyButton(page, "RateButton", "RATE US", {0, -260}, {600, 150}, pal::Gold, "star");
+  GameObject* rate = ChunkyButton(page, "RateButton", "RATE US", {-235, -430}, {440, 150}, pal::Gold, "star");
   OnTap(rate, [h] {
     if (auto* p = h.get()) p->OnClickRateButton();
   });
-  GameObject* fan = ChunkyButton(page, "FanpageButton", "COMMUNITY", {0, -440}, {600, 150}, pal::Violet, "icon_people");
+  GameObject* fan = ChunkyButton(page, "FanpageButton", "COMMUNITY", {235, -430}, {440, 150}, pal::Violet, "icon_people");
   OnTap(fan, [h] {
     if (auto* p = h.get()) p->OnClickFanpageButton();
   });
