@@ -428,7 +428,8 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
     (!AtRest(b) || Contains(freed, b) || Contains(movers, b) ? moving : sleeping).push_back(b);
   }
   for (size_t i = 0; i < swaying.size(); ++i) {
-    auto [b, box] = swaying[i];
+    const b2Body* b = swaying[i].first;  // named, not bound: lambdas below capture them
+    const Box box = swaying[i].second;
     bool pushed = std::any_of(moving.begin(), moving.end(), [&](const b2Body* m) {
       return groupOf[m] != groupOf[b] && !Contains(gone, m) && reachOf(m).CanTouch(box);
     });
