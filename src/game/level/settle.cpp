@@ -423,7 +423,7 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
   // Bodies that move, and the sleeping ones they may wake, until no more join.
   std::vector<const b2Body*> moving, sleeping;
   for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
-    if (!b->IsEnabled() || (IsFixed(b) && !Contains(movers, b))) continue;
+    if (!b->IsEnabled() || IsFixed(b)) continue;
     if (Contains(standing, b) || Contains(gone, b)) continue;
     (!AtRest(b) || Contains(freed, b) || Contains(movers, b) ? moving : sleeping).push_back(b);
   }
