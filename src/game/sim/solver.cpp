@@ -91,13 +91,26 @@ std::vector<Balloon*> BalloonsOf() {
   return gc->levelMap->content->GetComponentsInChildren<Balloon>(true);
 }
 
-// What a tap may aim at, in a fixed order whatever has gone since: crates, pumps, then balls.
+// Gadgets a press works that have no action of their own (drag pads are dragged, spin pads
+// held): crates first, then pumps, then any other kind, each in hierarchy order.
+std::vector<eng::Component*> PressedGadgets() {
+  std::vector<eng::Component*> out;
+  auto* gc = GameController::Instance;
+  if (!gc || !gc->levelMap || !gc->levelMap->content) return out;
+  for (auto* c : gc->levelMap->content->GetComponentsInChildren<eng::Component>(true))
+    if (dynamic_cast<eng::IWorldPointerHandler*>(c) && !dynamic_cast<MoveablePad*>(c) && !dynamic_cast<SpinPad*>(c))
+      out.push_back(c);
+  auto rank = [](eng::Component* c) { return dynamic_cast<WoodBox*>(c) ? 0 : dynamic_cast<Pump*>(c) ? 1 : 2; };
+  std::stable_sort(out.begin(), out.end(), [&](eng::Component* a, eng::Component* b) { return rank(a) < rank(b); });
+  return out;
+}
+
+// What a tap may aim at, in a fixed order whatever has gone since: the pressed gadgets, then balls.
 std::vector<eng::Transform*> TapTargets() {
   std::vector<eng::Transform*> out;
   auto* gc = GameController::Instance;
   if (!gc || !gc->levelMap || !gc->levelMap->content) return out;
-  for (auto* w : gc->levelMap->content->GetComponentsInChildren<WoodBox>(true)) out.push_back(w->transform());
-  for (auto* p : gc->levelMap->content->GetComponentsInChildren<Pump>(true)) out.push_back(p->transform());
+  for (auto* c : PressedGadgets()) out.push_back(c->transform());
   for (auto* b : gc->levelMap->content->GetComponentsInChildren<BowlingBall>(true)) out.push_back(b->transform());
   return out;
 }
@@ -346,6 +359,8 @@ LevelGadgets CountGadgets(GameMode mode, int level) {
     g.spinPads = static_cast<int>(LiveGadgets<SpinPad>().size());
     g.crates = static_cast<int>(LiveGadgets<WoodBox>().size());
     g.pumps = static_cast<int>(LiveGadgets<Pump>().size());
+    g.pressables = 0;
+    for (auto* c : PressedGadgets()) g.pressables += !dynamic_cast<WoodBox*>(c) && !dynamic_cast<Pump*>(c);
     g.balloons = static_cast<int>(LiveGadgets<Balloon>().size());
     g.bubbling.clear();
     if (auto* gc = GameController::Instance; gc && gc->levelMap && gc->levelMap->content) {
@@ -410,10 +425,11 @@ std::vector<Plan> EnumerateWithGadgets(const std::vector<int>& segs, const Level
     actors.push_back(v);
   }
   for (int t = 0; t < gadgets.crates; ++t) actors.push_back({{0, t, 0, false, PlannedCut::Kind::Tap, 0}});
-  // Pumps and then balls follow the crates among tap targets; the bubbling balls are worth a tap.
-  for (int t = 0; t < gadgets.pumps; ++t) actors.push_back({{0, gadgets.crates + t, 0, false, PlannedCut::Kind::Tap, 0}});
-  for (int b : gadgets.bubbling)
-    actors.push_back({{0, gadgets.crates + gadgets.pumps + b, 0, false, PlannedCut::Kind::Tap, 0}});
+  // Pumps, other pressed gadgets and then balls follow the crates among tap targets; the
+  // bubbling balls are worth a tap.
+  const int pressed = gadgets.crates + gadgets.pumps + gadgets.pressables;
+  for (int t = gadgets.crates; t < pressed; ++t) actors.push_back({{0, t, 0, false, PlannedCut::Kind::Tap, 0}});
+  for (int b : gadgets.bubbling) actors.push_back({{0, pressed + b, 0, false, PlannedCut::Kind::Tap, 0}});
   for (int b = 0; b < gadgets.balloons; ++b) actors.push_back({{0, b, 0, false, PlannedCut::Kind::Burst, 0}});
   std::vector<int> firstFrames, gaps;
   TimingGrid(k, firstFrames, gaps);
@@ -583,7 +599,7 @@ void SolveStage(GameMode mode, int level, const SolveOptions& o, const Stage& st
   rep.solved = false;
   const LevelGadgets gadgets = CountGadgets(mode, level);
   const int actors = rep.ropes + gadgets.dragPads + gadgets.spinPads + gadgets.crates + gadgets.pumps +
-                     static_cast<int>(gadgets.bubbling.size()) + gadgets.balloons;
+                     gadgets.pressables + static_cast<int>(gadgets.bubbling.size()) + gadgets.balloons;
   const bool withGadgets = actors > rep.ropes;
   if (actors == 0) {
     rep.note = "no ropes to cut";

@@ -21,8 +21,9 @@ struct PlannedCut {
   // Drag: press the draggable pad `rope` (index among the level's pads) and slide it to
   // `amount` percent of the way from its rail's first end to its second.
   // Hold: press the spin pad `rope` for `amount` frames.
-  // Tap: press and lift at once on tap target `rope`: the level's crates, its pumps, then its
-  // balls (which a tap pops while they float in a bubble).
+  // Tap: press and lift at once on tap target `rope`: the level's crates, its pumps, any other
+  // gadget a press works that is neither dragged nor held, then its balls (which a tap pops
+  // while they float in a bubble).
   // Burst: a short swipe through balloon `rope` where it is.
   Kind kind = Kind::Cut;
   int amount = 0;
@@ -96,6 +97,7 @@ struct LevelGadgets {
   int dragPads = 0, spinPads = 0;
   int crates = 0;     // wooden crates a tap smashes
   int pumps = 0;      // pumps a tap puffs
+  int pressables = 0; // any other gadget a press works that is neither dragged nor held
   int balloons = 0;   // balloons a swipe bursts
   std::vector<int> bubbling;  // balls that start or may end up in a bubble, by index among the level's balls
 };
