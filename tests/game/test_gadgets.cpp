@@ -386,4 +386,82 @@ TEST_F(Gadgets, AGadgetsHandHintShowsUntilTheGadgetIsFirstWorked) {
   EXPECT_FALSE(root->Find("Pad/Pad/HandHint")->activeSelf());
 }
 
+TEST_F(Gadgets, ASpringBarFlingsABallThatLandsOnItAndSnapsBackButLetsOtherThingsLie) {
+  for (auto [tag, flung] : std::vector<std::pair<std::string, bool>>{{"Ball", true}, {"Untagged", false}}) {
+    auto* root = Load(R"(
+      {"name":"Bar","position":[0,0],"builder":{"type":"SpringBar","length":2.4,"toAngle":60,"rotateVel":4}},
+      {"name":"Thing","tag":")" + tag + R"(","position":[1.4,0.8],"components":[{"type":"Rigidbody2D","mass":4},{"type":"CircleCollider2D","radius":0.3}]})");
+    auto* paddle = root->Find("Bar/Paddle")->GetComponent<eng::Rigidbody2D>();
+    auto* thing = root->Find("Thing")->GetComponent<eng::Rigidbody2D>();
+    float most = 0, fastest = 0;
+    for (int i = 0; i < 40; ++i) {
+      Frames(1);
+      most = std::max(most, paddle->rotation());
+      fastest = std::max(fastest, thing->velocity().y);
+    }
+    EXPECT_EQ(most > 55, flung) << tag;
+    EXPECT_EQ(fastest > 3, flung) << tag;  // thrown up, not merely let fall
+    Frames(30);
+    EXPECT_NEAR(paddle->rotation(), 0, 1e-3f) << tag;  // back at rest, armed again
+    EXPECT_FALSE(root->Find("Bar")->GetComponent<SpringBar>()->isPushing) << tag;
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
+TEST_F(Gadgets, ASphereRollsWithItsShineUprightAndStrikesAButtonAsABallDoes) {
+  auto* root = Load(R"(
+    {"name":"Slope","position":[0,0],"rotation":-30,"components":[{"type":"BoxCollider2D","size":[8,0.2]}]},
+    {"name":"Floor","position":[6,-2.1],"components":[{"type":"BoxCollider2D","size":[5,0.2]}]},
+    {"name":"Button","position":[4.8,-1.55],"rotation":90,"builder":{"type":"Button","threshold":2},"components":[{"type":"RemoteButton","obj":["#door"]}]},
+    {"name":"Door","id":"door","position":[-4,-4],"builder":{"type":"Door","size":[2,0.3]}},
+    {"name":"Sphere","position":[-3,2.4],"builder":{"type":"Sphere","radius":0.4,"mass":3}})");
+  auto* sphere = root->Find("Sphere");
+  auto* shine = root->Find("Sphere/Mask");
+  Frames(2);
+  const Vec2 gap = sphere->transform().position().xy() - shine->transform().position().xy();
+  Frames(60);
+  EXPECT_GT(std::fabs(sphere->GetComponent<eng::Rigidbody2D>()->rotation()), 90);  // it rolled
+  EXPECT_NEAR(shine->transform().eulerAngles().x, 38.378f, 1e-3f);
+  EXPECT_NEAR(shine->transform().eulerAngles().z, 0, 1e-3f);
+  const Vec2 now = sphere->transform().position().xy() - shine->transform().position().xy();
+  EXPECT_NEAR((now - gap).Length(), 0, 1e-4f);
+  Frames(180);
+  EXPECT_TRUE(root->Find("Button")->GetComponent<RemoteButton>()->active) << sphere->transform().position().x << " " << sphere->transform().position().y;
+}
+
+TEST_F(Gadgets, ATouchMovePlatformStartsRoundItsLoopOnABallsTouchAndStopsForGood) {
+  for (auto [tag, moves] : std::vector<std::pair<std::string, bool>>{{"Ball", true}, {"Untagged", false}}) {
+    auto* root = Load(R"(
+      {"name":"Cart","position":[0,0],"builder":{"type":"Platform","size":[2,0.3],"path":[[4,0],[4,-2]]},
+       "components":[{"type":"TouchMove","speed":2,"con":1}]},
+      {"name":"Thing","tag":")" + tag + R"(","position":[0,0.6],"components":[{"type":"Rigidbody2D","mass":4},{"type":"CircleCollider2D","radius":0.3}]})");
+    auto* cart = root->Find("Cart")->GetComponent<eng::Rigidbody2D>();
+    Frames(20);
+    // Two units a second for 2 × 1 × 0.5 = 1 s: about two units along the first leg.
+    Frames(60);
+    const Vec2 stop = cart->position();
+    EXPECT_EQ(stop.x > 1.5f, moves) << tag;
+    EXPECT_LT(stop.x, 2.6f) << tag;
+    Frames(120);
+    EXPECT_NEAR((cart->position() - stop).Length(), 0, 0.05f) << tag;  // stopped, and stays stopped
+    rt->scene.DestroyImmediate(root);
+  }
+}
+
+TEST_F(Gadgets, AnOrbitingArmKeepsItsDistanceAndCarriesWhatRestsOnIt) {
+  eng::PhysicsWorld::Get().SetGravity({0, -9.81f});
+  auto* root = Load(R"(
+    {"name":"Bolt","id":"bolt","position":[0,0],"builder":{"type":"Pivot"}},
+    {"name":"Arm","position":[2,0],"builder":{"type":"Platform","size":[2.4,0.3]},"components":[{"type":"RotateAroundObj","speed":30,"targetPos":"#bolt"}]},
+    {"name":"Crate","position":[2,0.4],"components":[{"type":"Rigidbody2D","mass":2},{"type":"BoxCollider2D","size":[0.4,0.4],"friction":1}]})");
+  auto* arm = root->Find("Arm")->GetComponent<eng::Rigidbody2D>();
+  auto* crate = root->Find("Crate")->GetComponent<eng::Rigidbody2D>();
+  Frames(120);  // 2 s at 30 degrees a second: 60 degrees round, turned with it
+  EXPECT_NEAR(arm->position().Length(), 2, 0.02f);
+  EXPECT_NEAR(std::atan2(arm->position().y, arm->position().x) * eng::kRad2Deg, 60, 1.5f);
+  EXPECT_NEAR(arm->rotation(), 60, 1.5f);
+  // Lifted along with the arm rather than left hanging where it was.
+  EXPECT_GT(crate->position().y, 1.0f);
+}
+
 }  // namespace

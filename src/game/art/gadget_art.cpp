@@ -383,16 +383,19 @@ void DrawColorBox(Canvas& c, const ArtParams& p) {
   const Vec2 h = Half(p);
   if (!Ok(h)) return;
   const float s = std::min(h.x, h.y);
-  c.FillRoundRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, s * 0.35f, VGrad(h.y, -h.y, {{0, Color(1, 1, 1, 1)}, {1, Color(0.72f, 0.72f, 0.72f, 1)}}),
-                  eng::Canvas::Outline{s * 0.12f, Color(0.45f, 0.45f, 0.45f, 1)});
+  // Drawn white and grey, then tinted: the shape's colour is its renderer's.
+  c.FillRoundRect({-h.x, -h.y}, {2 * h.x, 2 * h.y}, s * 0.35f,
+                  VGrad(h.y, -h.y, {{0, Tinted(Color(1, 1, 1, 1), p)}, {1, Tinted(Color(0.72f, 0.72f, 0.72f, 1), p)}}),
+                  eng::Canvas::Outline{s * 0.12f, Tinted(Color(0.45f, 0.45f, 0.45f, 1), p)});
   const Vec2 rim[2] = {{-h.x + s * 0.5f, h.y - s * 0.35f}, {h.x - s * 0.5f, h.y - s * 0.35f}};
   c.StrokePolyline(rim, s * 0.14f, Alpha(Color(1, 1, 1, 1), 0.7f));
 }
 void DrawColorDisc(Canvas& c, const ArtParams& p) {
   const float r = std::min(std::fabs(p.size.x), std::fabs(p.size.y)) * 0.5f;
   if (!Drawable(r)) return;
-  c.FillCircle({0, 0}, r * 0.95f, Paint::Radial({-r * 0.3f, r * 0.3f}, r * 1.4f, Color(1, 1, 1, 1), Color(0.6f, 0.6f, 0.6f, 1)),
-               eng::Canvas::Outline{r * 0.08f, Color(0.45f, 0.45f, 0.45f, 1)});
+  c.FillCircle({0, 0}, r * 0.95f,
+               Paint::Radial({-r * 0.3f, r * 0.3f}, r * 1.4f, Tinted(Color(1, 1, 1, 1), p), Tinted(Color(0.6f, 0.6f, 0.6f, 1), p)),
+               eng::Canvas::Outline{r * 0.08f, Tinted(Color(0.45f, 0.45f, 0.45f, 1), p)});
 }
 
 void DrawPathDot(Canvas& c, const ArtParams& p) {
