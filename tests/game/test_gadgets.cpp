@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.hpp"
+#include "engine/audio/silent_backend.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/effector_2d.hpp"
@@ -426,7 +428,7 @@ TEST_F(Gadgets, ASphereRollsWithItsShineUprightAndStrikesAButtonAsABallDoes) {
   const Vec2 now = sphere->transform().position().xy() - shine->transform().position().xy();
   EXPECT_NEAR((now - gap).Length(), 0, 1e-4f);
   Frames(180);
-  EXPECT_TRUE(root->Find("Button")->GetComponent<RemoteButton>()->active) << sphere->transform().position().x << " " << sphere->transform().position().y;
+  EXPECT_TRUE(root->Find("Button")->GetComponent<RemoteButton>()->active);
 }
 
 TEST_F(Gadgets, ATouchMovePlatformStartsRoundItsLoopOnABallsTouchAndStopsForGood) {
@@ -462,6 +464,27 @@ TEST_F(Gadgets, AnOrbitingArmKeepsItsDistanceAndCarriesWhatRestsOnIt) {
   EXPECT_NEAR(arm->rotation(), 60, 1.5f);
   // Lifted along with the arm rather than left hanging where it was.
   EXPECT_GT(crate->position().y, 1.0f);
+}
+
+TEST_F(Gadgets, AStickClacksOnlyWhenItStrikesFasterThanItsBreakSpeed) {
+  eng::PhysicsWorld::Get().SetGravity({0, 0});
+  auto* silent = dynamic_cast<eng::SilentBackend*>(&eng::Audio::Get().Backend());
+  ASSERT_NE(silent, nullptr);
+  auto clacks = [&] {
+    const auto& log = silent->EffectLog();
+    return std::count_if(log.begin(), log.end(), [](const auto& e) { return e.clip == "obj_v_obj"; });
+  };
+  for (auto [speed, clacked] : std::vector<std::pair<float, bool>>{{0.6f, false}, {3.0f, true}}) {
+    auto* root = Load(R"(
+      {"name":"Wall","position":[0,-1],"components":[{"type":"BoxCollider2D","size":[4,0.2]}]},
+      {"name":"Stick","position":[0,0],"builder":{"type":"Stick","size":[1.6,0.2],"mass":1}})");
+    Frames(1);
+    const auto before = clacks();
+    root->Find("Stick")->GetComponent<eng::Rigidbody2D>()->SetVelocity({0, -speed});
+    Frames(60);
+    EXPECT_EQ(clacks() > before, clacked) << speed;
+    rt->scene.DestroyImmediate(root);
+  }
 }
 
 }  // namespace

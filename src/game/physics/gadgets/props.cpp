@@ -64,8 +64,9 @@ void StickController::Awake() {
   if (!_rigid) _rigid = GetComponent<eng::Rigidbody2D>();
 }
 
-void StickController::OnCollisionEnter2D(const eng::Collision2D&) {
-  f = _rigid ? _rigid->velocity().Length() : 0;
+void StickController::OnCollisionEnter2D(const eng::Collision2D& col) {
+  // The speed it struck at: by the time a contact is reported the hit has already slowed it.
+  f = col.relativeVelocity.Length();
   if (f > minBreak) Clack();
 }
 
