@@ -1,6 +1,7 @@
 // Gadgets in a small world of their own, driven through the real game code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
