@@ -127,8 +127,8 @@ TEST_F(InGame, HudTitlesRoundMarksAndStarSlotsPerMode) {
     bool rounds, stars;
   } cases[] = {
       {GameMode::Normal, 3, 0, "LEVEL 3", -1, 0, false, false},
-      {GameMode::Challenge, 4, 2, "LEVEL 4", 3, 171.1f, true, false},
-      {GameMode::Challenge, 2, 3, "LEVEL 2", 4, (376.2f - 68) / 3, true, false},
+      {GameMode::Challenge, 4, 2, "CHALLENGE 4", 3, 171.1f, true, false},
+      {GameMode::Challenge, 2, 3, "CHALLENGE 2", 4, (376.2f - 68) / 3, true, false},
       {GameMode::Special, 5, 0, "STAR MODE 5", 3, 171.1f, true, true},
       {GameMode::Coin, 2, 0, "FINISH LEVEL", -1, 0, false, false},
   };

@@ -424,6 +424,39 @@ TEST_F(ModeLevels, SpecialLossesBelongToTheBallsOwnRound) {
   EXPECT_NEAR((walls->leftCollider->transform().position().x + walls->rightCollider->transform().position().x) / 2, 15, 1e-3);
 }
 
+TEST_F(ModeLevels, ASpecialRoundWhoseBallLiesStillWithNothingLeftToCutIsLost) {
+  // Round 1's ball drops into a cup below its stars; in the other case it hangs on a rope.
+  const std::string cup = R"({"name": "Cup", "builder": {"type": "Ground", "points": [[-2, -2], [2, -2], [2, -3], [-2, -3]]}})";
+  const std::string wallL = R"({"name": "WallL", "builder": {"type": "Ground", "points": [[-2, -2], [-1.8, -2], [-1.8, 0], [-2, 0]]}})";
+  const std::string wallR = R"({"name": "WallR", "builder": {"type": "Ground", "points": [[1.8, -2], [2, -2], [2, 0], [1.8, 0]]}})";
+  const std::string falling = R"({"name": "Ball", "id": "b", "position": [0.3, 0], "builder": {"type": "Ball"}})";
+  const std::string rope =
+      R"({"name": "Rope", "position": [0, 3], "components": [{"type": "Rope", "HangLastSegment": true, "belowHook": "#b"}],)"
+      R"( "builder": {"type": "Rope", "path": [[0, 0], [0, -2.5]], "segments": 8, "bottom": "hang"}})";
+  const std::string hanging = R"({"name": "Ball", "id": "b", "position": [0, 0.5], "builder": {"type": "Ball"}})";
+  struct Case {
+    const char* name;
+    std::vector<std::string> round1;
+    const char* outcome;
+  } cases[] = {
+      {"a ball at rest in a cup", {falling, cup, wallL, wallR}, "lost"},
+      {"a ball still on its rope", {hanging, rope, cup}, "playing"},
+  };
+  int n = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> first = c.round1;
+    for (float x : {-3.f, 0.f, 3.f}) first.push_back(StarAt(x, 6));
+    std::vector<std::string> groups = {Group("Round1", first)};
+    for (int i = 1; i < 3; ++i) groups.push_back(Group("Round" + std::to_string(i + 1), {Ball(0, 4), StarAt(-3, -4), StarAt(0, -4), StarAt(3, -4)}));
+    Write("special", n, Level(R"({"type": "SpecialLevelMap"})", {}, groups));
+    ASSERT_NE(Start<SpecialLevelMap>(GameMode::Special, n), nullptr);
+    Frames(60 * 12);
+    EXPECT_EQ(gc().outcome, c.outcome);
+    ++n;
+  }
+}
+
 TEST_F(ModeLevels, ABonusPinLeadsOnceIntoTheCoinLevelOfTheSameNumber) {
   Write("special", 7, Special(true));
   Write("coin", 7, Level(R"({"type": "CoinLevelMap"})", {Ball(0, 4)}, {PinAt(0, -4)}));

@@ -1,5 +1,7 @@
 #include "game/level/mode_maps.hpp"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -7,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
 #include "engine/input/input.hpp"
+#include "engine/physics/rigidbody_2d.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/time/time.hpp"
 #include "game/feedback/sound_manager.hpp"
@@ -335,6 +338,9 @@ void SpecialLevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
   currentRoundPin = 0;
   currentStar = 0;
   roundBall = 0;
+  sinceStrandCheck_ = 0;
+  strandedSince_ = -1;
+  strandedRound_ = -1;
   LevelMap::SetUp(std::move(data), l);
   GameObject* stat = content ? content->Find("Static") : nullptr;
   for (int i = 0; i < kRounds; ++i) {
@@ -465,7 +471,72 @@ void SpecialLevelMap::SwitchToCoinLevel(int level) {
   if (auto* gc = GameController::Instance) gc->StartCoroutine(SwitchNextFrame(level));
 }
 
+namespace {
+
+// Held when joints lead from `b` to a body that does not move: a rope still whole above it.
+bool HeldFast(const b2Body* b) {
+  std::vector<const b2Body*> seen{b}, open{b};
+  while (!open.empty()) {
+    const b2Body* at = open.back();
+    open.pop_back();
+    for (const b2JointEdge* e = at->GetJointList(); e; e = e->next) {
+      const b2Body* other = e->other;
+      if (std::find(seen.begin(), seen.end(), other) != seen.end()) continue;
+      if (other->GetType() != b2_dynamicBody) return true;
+      seen.push_back(other);
+      open.push_back(other);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SpecialLevelMap::RoundBallsStranded() {
+  if (currentRound < 0 || currentRound >= kRounds) return false;
+  const GameObject* group = roundObjs[static_cast<size_t>(currentRound)].get();
+  if (!group) return false;
+  auto still = [](const b2Body* b) {
+    return !b->IsAwake() || (b->GetLinearVelocity().Length() < 0.05f && std::fabs(b->GetAngularVelocity()) < 0.1f);
+  };
+  bool any = false;
+  for (BowlingBall* ball : group->GetComponentsInChildren<BowlingBall>(false)) {
+    const b2Body* b = ball->rb ? ball->rb->body() : nullptr;
+    if (!b || ball->isDead) continue;
+    any = true;
+    if (HeldFast(b)) return false;
+    if (!still(b)) {
+      roundMoved_ = true;
+      return false;
+    }
+  }
+  // Anything loose still tumbling may yet knock a ball on; what hangs from a fixed point (the
+  // stub of a cut rope, swaying for a long while) stays where it hangs.
+  for (eng::Rigidbody2D* rb : group->GetComponentsInChildren<eng::Rigidbody2D>(false))
+    if (const b2Body* b = rb->body(); b && b->GetType() == b2_dynamicBody && !still(b) && !HeldFast(b)) return false;
+  // A ball that has never moved is waiting for something the round holds, not stranded.
+  return any && roundMoved_;
+}
+
 void SpecialLevelMap::Update() {
+  // Stars are collected only by moving balls: a round whose free balls all lie still (in a
+  // cup, on a ledge) can never be finished, so it ends as a loss instead of waiting for ever.
+  if (!LevelEnded() && !bonusTaken_ && !isRoundFinished) {
+    sinceStrandCheck_ += eng::Time::deltaTime();
+    if (sinceStrandCheck_ >= 0.25f) {
+      sinceStrandCheck_ = 0;
+      if (strandedRound_ != currentRound) {
+        strandedRound_ = currentRound;
+        roundMoved_ = false;
+      }
+      if (!RoundBallsStranded()) strandedSince_ = -1;
+      else if (strandedSince_ < 0) strandedSince_ = eng::Time::time();
+      else if (eng::Time::time() - strandedSince_ >= kSoftLockBeat)
+        if (auto* gc = GameController::Instance) gc->GameOver();
+    }
+  } else {
+    strandedSince_ = -1;
+  }
   if (!devKeys || LevelEnded() || bonusTaken_) return;
   if (eng::Input::GetKeyDown(eng::Key::C)) {
     bonusTaken_ = true;

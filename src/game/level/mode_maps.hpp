@@ -136,6 +136,13 @@ class SpecialLevelMap : public LevelMap, public IRoundMap, public IStarMap {
   bool bonusTaken_ = false;
   int starsTaken_ = 0;
   eng::RoutineHandle move_;
+  // True when the round's balls, after moving, all lie still with no rope left above them
+  // and nothing around them moving.
+  bool RoundBallsStranded();
+  float sinceStrandCheck_ = 0;  // game seconds
+  double strandedSince_ = -1;   // game time the round was first seen stranded, or -1
+  int strandedRound_ = -1;      // the round the two below belong to
+  bool roundMoved_ = false;     // a ball of that round has been seen moving
 };
 
 // What a play of any map has reached, for tools, tests and state dumps.

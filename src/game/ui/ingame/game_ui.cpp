@@ -123,6 +123,8 @@ void GameUI::SetUp(LevelDataPtr data) {
   if (levelText) {
     if (mode == GameMode::Special) levelText->SetText("STAR MODE " + std::to_string(data->level));
     else if (mode == GameMode::Coin) levelText->SetText("FINISH LEVEL");
+    // "LEVEL n" here would read as the campaign's level n
+    else if (mode == GameMode::Challenge) levelText->SetText("CHALLENGE " + std::to_string(data->level));
     else levelText->SetText("LEVEL " + std::to_string(data->level));
   }
   {
