@@ -272,7 +272,7 @@ TEST(OutsideChecks, AHintDemonstratesAWinThenRestartsTheLevelUnstored) {
 }
 
 // The level's first hint is free; later ones cost the stored price (30 unless set), and too few
-// coins start nothing.
+// coins start nothing but a request for a rewarded advertisement (none loads headless).
 TEST(OutsideChecks, AHintAfterTheFirstCostsItsPrice) {
   struct Case {
     const char* prefs;
@@ -281,7 +281,7 @@ TEST(OutsideChecks, AHintAfterTheFirstCostsItsPrice) {
   } cases[] = {
       {R"({"Coin": 100})", "playing", 100},
       {R"({"Coin": 100, "HintUse_12": 1})", "playing", 70},
-      {R"({"Coin": 29, "HintUse_12": 1})", "refused", 29},
+      {R"({"Coin": 29, "HintUse_12": 1})", "asking", 29},
       {R"({"Coin": 10, "HintUse_12": 2, "HintPrice": 10})", "playing", 0},
   };
   for (const Case& c : cases) {
@@ -298,6 +298,41 @@ TEST(OutsideChecks, AHintAfterTheFirstCostsItsPrice) {
     EXPECT_EQ(hints[0]["state"], c.state);
     eng::KeyValueStore store = eng::KeyValueStore::Open(r.dir / "data" / "profile.db");
     EXPECT_EQ(store.GetInt("Coin", -1), c.coinsAfter);
+  }
+}
+
+// With too few coins a rewarded advertisement pays for the hint, only when watched to its end:
+// then the demonstration plays and wins, no coin is spent and the use is counted.
+TEST(OutsideChecks, ARewardedAdvertisementWatchedToItsEndPaysForAHint) {
+  struct Case {
+    const char* ads;
+    std::vector<std::string> states;
+    int usesAfter;
+  } cases[] = {
+      {"rewarded loaded 0.2\nrewarded finished 0.5\n", {"asking", "playing", "won"}, 2},
+      {"rewarded loaded 0.2\nrewarded closed 0.5\n", {"asking", "refused"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ads);
+    GameRun r("hintad");
+    std::ofstream((r.dir / "prefs.json").string()) << R"({"Coin": 10, "HintUse_12": 1})";
+    std::ofstream((r.dir / "ads.txt").string()) << c.ads;
+    r.o.prefsFile = (r.dir / "prefs.json").string();
+    r.o.ads = "script:" + (r.dir / "ads.txt").string();
+    r.o.level = "normal:12";
+    r.Script("5 tap Main/InGame/GameUI/TopBar/HintButton\n");
+    r.o.app.frames = 500;
+    ASSERT_EQ(r.Go(), 0);
+    std::vector<std::string> states;
+    for (auto& e : r.Trace("hint")) states.push_back(e["state"]);
+    EXPECT_EQ(states, c.states);
+    int rewarded = 0;
+    for (auto& e : r.Trace("ad_request")) rewarded += e["kind"] == "rewarded";
+    EXPECT_EQ(rewarded, 1);
+    eng::KeyValueStore store = eng::KeyValueStore::Open(r.dir / "data" / "profile.db");
+    EXPECT_EQ(store.GetInt("Coin", -1), 10);
+    EXPECT_EQ(store.GetInt("HintUse_12", -1), c.usesAfter);
+    EXPECT_EQ(r.Trace("level_start").size(), c.usesAfter == 2 ? 3u : 1u);
   }
 }
 

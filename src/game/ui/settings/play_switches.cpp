@@ -48,7 +48,9 @@ void SwitchRow(GameObject* page, const std::string& name, const std::string& tex
 
 float BuildPlaySwitches(GameObject* page, float top) {
   SwitchRow(page, "TapToCut", "TAP TO CUT", top, &PrefInfo::GetTapToCut, &PrefInfo::SetTapToCut);
-  return kPlaySwitchRowStep;
+  SwitchRow(page, "SlowMotion", "SLOW MOTION", top - kPlaySwitchRowStep, &PrefInfo::GetSlowMotion,
+            &PrefInfo::SetSlowMotion);
+  return 2 * kPlaySwitchRowStep;
 }
 
 }  // namespace game
