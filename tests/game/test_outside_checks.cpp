@@ -301,6 +301,36 @@ TEST(OutsideChecks, AHintAfterTheFirstCostsItsPrice) {
   }
 }
 
+// A pin's knock is heard and seen: the HUD's caption names it as the first pin falls, and is
+// gone again once its time is up.
+TEST(OutsideChecks, APinsKnockShowsItsCaptionOnTheHud) {
+  for (int frames : {121, 176}) {
+    SCOPED_TRACE(frames);
+    GameRun r("cue");
+    r.o.level = "normal:12";
+    r.o.app.inputScript = AssetPath("levels/normal/012.win.txt");
+    r.o.app.frames = frames;
+    ASSERT_EQ(r.Go(), 0);
+    int knock = 0;
+    for (auto& e : r.Trace("sound"))
+      if (e["clip"].get<std::string>().rfind("pin_knock", 0) == 0 && knock == 0) knock = e["frame"];
+    ASSERT_GT(knock, 100);
+    ASSERT_LT(knock, 121);
+    const Json dump = r.Dump();
+    const Json* cue = Find(dump, "Main/InGame/GameUI/SoundCue");
+    const Json* text = Find(dump, "Main/InGame/GameUI/SoundCue/Text");
+    ASSERT_TRUE(cue && text);
+    const bool shown = frames == 121;
+    EXPECT_EQ(cue->value("active", true), shown);
+    std::string caption;
+    for (auto& comp : (*text)["components"])
+      if (comp["type"] == "Text") caption = comp["text"];
+    if (shown) {
+      EXPECT_EQ(caption, "KNOCK");
+    }
+  }
+}
+
 // With too few coins a rewarded advertisement pays for the hint, only when watched to its end:
 // then the demonstration plays and wins, no coin is spent and the use is counted.
 TEST(OutsideChecks, ARewardedAdvertisementWatchedToItsEndPaysForAHint) {
