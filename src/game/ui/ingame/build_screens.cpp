@@ -82,7 +82,8 @@ void BuildHint(GameObject* hud) {
 // The caption that shows which sound was just heard, low on the screen under the play.
 void BuildSoundCue(GameObject* hud) {
   auto* cue = hud->AddComponent<SoundCue>();
-  GameObject* plate = Widget(hud, "SoundCue", {0, 170}, {440, 110}, {0.5f, 0});
+  // Left of the skip offer that can show at the bottom right.
+  GameObject* plate = Widget(hud, "SoundCue", {-230, 170}, {440, 110}, {0.5f, 0});
   Box(plate, Color(0.1f, 0.07f, 0.25f, 0.7f), Color(0.1f, 0.07f, 0.25f, 0.8f), 55, false)->raycastTarget = false;
   Picture(plate, "Icon", "icon_sound", {-150, 0}, {80, 80});
   cue->caption = Label(plate, "Text", "", {40, 2}, {300, 90}, 60, pal::Gold);

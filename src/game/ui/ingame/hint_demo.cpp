@@ -58,7 +58,7 @@ const eng::ComponentType& HintDemo::Type() {
 
 bool HintDemo::Request() {
   auto* gc = GameController::Instance;
-  if (playing() || state == "asking" || !gc || gc->setUpFailed || gc->selectedLevelData->level <= 0) return false;
+  if (playing() || state == "asking" || state == "paid" || !gc || gc->setUpFailed || gc->selectedLevelData->level <= 0) return false;
   const LevelData d = *gc->selectedLevelData;
   // The one place a hint is paid for.
   const int price = HintUses(d) == 0 ? 0 : HintPrice();
@@ -92,9 +92,24 @@ bool HintDemo::AskForAd(const LevelData& d) {
       TraceHint(d, demo->state, 0, "ad");
       return;
     }
-    if (demo->Demonstrate()) demo->Counted(d, 0, "ad");
+    // Paid; it plays once the advertisement is closed (Update), or the hand's presses would
+    // land on it and the player could not close it.
+    demo->state = "paid";
+    demo->paidFor_ = d;
   });
   return true;
+}
+
+void HintDemo::StartPaid() {
+  auto* gc = GameController::Instance;
+  const LevelData d = paidFor_;
+  const bool same = gc && gc->selectedLevelData->Equals(d);
+  if (same && Demonstrate()) {
+    Counted(d, 0, "ad");
+    return;
+  }
+  state = "refused";
+  TraceHint(d, state, 0, "ad");
 }
 
 bool HintDemo::Demonstrate() {
@@ -140,6 +155,7 @@ bool HintDemo::Demonstrate() {
 }
 
 void HintDemo::Update() {
+  if (state == "paid" && !MasterControl::AdOnScreen()) StartPaid();
   if (!playing()) return;
   auto* gc = GameController::Instance;
   // A retry, a new level or leaving it ends the demonstration where it stands.

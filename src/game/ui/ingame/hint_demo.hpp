@@ -35,7 +35,8 @@ class HintDemo : public eng::Component {
 
   eng::Handle<eng::GameObject> hand;
   eng::Handle<eng::GameObject> button;
-  // "playing" while it runs, "asking" while a rewarded advertisement pays for it, else how
+  // "playing" while it runs, "asking" while a rewarded advertisement pays for it, "paid"
+  // while that advertisement is still on screen, else how
   // the last one ended: "won", "lost", "none" (no outcome in time), "stopped" (the level was
   // left or restarted), "refused" (the advertisement was not watched to its end, or the level
   // was left meanwhile), "missing" (no stored script); empty before the first.
@@ -59,6 +60,7 @@ class HintDemo : public eng::Component {
  private:
   void Finish(const std::string& how, bool restart);
   bool AskForAd(const LevelData& d);
+  void StartPaid();
   void Counted(const LevelData& d, int price, const char* paid);
   void Unhook();
   void Restart(int round);
@@ -66,6 +68,7 @@ class HintDemo : public eng::Component {
   std::function<void(uint64_t)> previousHook_;
   bool hooked_ = false;
   int round_ = 0;          // a special level's round when the hint was asked for
+  LevelData paidFor_{0, GameMode::Normal};  // the level an advertisement paid a hint on
   uint64_t lastFrame_ = 0; // play frame of the script's last event
   float watched_ = -1;     // game seconds since the outcome, once there is one
 };
