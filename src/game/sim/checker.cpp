@@ -160,6 +160,8 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin, bool slowMotion) {
         fail("under slow motion the stored script plays differently (" + s.outcome + " on frame " +
              std::to_string(s.outcomeFrame) + ", at full speed " + a.outcome + " on frame " +
              std::to_string(a.outcomeFrame) + ")");
+      if (std::string how = HintOutcome(slow); how != "won")
+        fail("under slow motion the hint's demonstration does not win (" + how + ")");
     }
     if (std::string how = HintOutcome(o); how != "won") fail("the hint's demonstration does not win (" + how + ")");
     // Each round is timed on its own.

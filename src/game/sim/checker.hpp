@@ -34,7 +34,8 @@ struct CheckResult {
 // level, the same seed gives the same outcome twice, and the winning script still wins with
 // the actions of each round (of a special level: from each round on) moved `margin` frames
 // earlier or later. With `slowMotion` the stored script also plays under the slow-motion
-// switch to the same outcome, on the same frame of game time, in the same final state.
+// switch to the same outcome, on the same frame of game time, in the same final state, and
+// the hint's demonstration wins under it.
 CheckResult CheckLevel(const ShippedLevel& l, int margin = 3, bool slowMotion = false);
 
 }  // namespace game
