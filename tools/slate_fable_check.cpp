@@ -6,7 +6,9 @@
 
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
+#include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -29,10 +31,10 @@ std::string Report(const game::ShippedLevel& l, const game::CheckResult& r) {
 
 // Checks levels w, w + n, w + 2n, ... in one main scene; writes "index ok bytes\n" and the
 // report of each to fd.
-void Worker(const std::vector<game::ShippedLevel>& levels, size_t w, size_t n, int margin, int fd) {
+void Worker(const std::vector<game::ShippedLevel>& levels, size_t w, size_t n, int margin, bool slow, int fd) {
   game::LevelSimulator sim;
   for (size_t i = w; i < levels.size(); i += n) {
-    std::string text = Report(levels[i], game::CheckLevel(levels[i], margin));
+    std::string text = Report(levels[i], game::CheckLevel(levels[i], margin, slow));
     bool ok = text.find(" FAILED") == std::string::npos;
     std::string head = std::to_string(i) + " " + (ok ? "1" : "0") + " " + std::to_string(text.size()) + "\n";
     std::string all = head + text;
@@ -44,6 +46,29 @@ void Worker(const std::vector<game::ShippedLevel>& levels, size_t w, size_t n, i
   }
 }
 
+struct LevelRange {
+  game::GameMode mode;
+  int first, last;
+};
+
+// "normal:3" or "normal:1-12", mode names as the level folders are named.
+std::optional<LevelRange> ParseRange(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const std::string name = text.substr(0, colon);
+  for (auto m : {game::GameMode::Normal, game::GameMode::Challenge, game::GameMode::Special, game::GameMode::Coin}) {
+    if (game::ModeFolder(m) != name) continue;
+    LevelRange r{m, 0, 0};
+    char dash = 0, rest = 0;
+    const int k = std::sscanf(text.c_str() + colon + 1, "%d%c%d%c", &r.first, &dash, &r.last, &rest);
+    if (k == 1) r.last = r.first;
+    else if (k != 3 || dash != '-') return std::nullopt;
+    if (r.first < 1 || r.last < r.first) return std::nullopt;
+    return r;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,11 +78,25 @@ int main(int argc, char** argv) {
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   cli.add_option("--assets", assets, "Data folder (default: the game's)");
   cli.add_option("--margin", margin, "Frames of timing a player may be off");
+  bool slow = false;
+  std::string only;
+  cli.add_flag("--slow-motion", slow, "Also play each stored win under the slow-motion switch");
+  cli.add_option("--levels", only, "Only these levels: mode:N or mode:A-B (default: all)");
   cli.add_option("--jobs", jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 256));
   CLI11_PARSE(cli, argc, argv);
   spdlog::set_level(spdlog::level::warn);
   if (!assets.empty()) game::SetAssetDir(assets);
-  const auto levels = game::ShippedLevels();
+  auto levels = game::ShippedLevels();
+  if (!only.empty()) {
+    auto pick = ParseRange(only);
+    if (!pick) {
+      std::cerr << "--levels: expected mode:N or mode:A-B, like normal:1-12" << std::endl;
+      return 2;
+    }
+    std::erase_if(levels, [&](const game::ShippedLevel& l) {
+      return l.mode != pick->mode || l.level < pick->first || l.level > pick->last;
+    });
+  }
   const size_t n = std::min(levels.size(), static_cast<size_t>(jobs));
   std::vector<std::string> reports(levels.size());
   std::vector<int> passed(levels.size(), -1);
@@ -68,7 +107,7 @@ int main(int argc, char** argv) {
     pid_t pid = fork();
     if (pid == 0) {
       close(fd[0]);
-      Worker(levels, w, n, margin, fd[1]);
+      Worker(levels, w, n, margin, slow, fd[1]);
       close(fd[1]);
       _exit(0);
     }

@@ -15,6 +15,8 @@ eng::Json DumpState(eng::Runtime& rt) {
   j["frame"] = rt.clock.frame;
   j["gameTime"] = rt.clock.gameTime;
   j["timeScale"] = rt.clock.timeScale;
+  j["speed"] = rt.clock.speed;
+  j["playFrame"] = rt.clock.playFrame();
   if (auto* gc = GameController::Instance) {
     eng::Json l;
     l["mode"] = ModeName(gc->selectedLevelData->mode);

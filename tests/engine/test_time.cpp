@@ -158,3 +158,46 @@ TEST_F(TimeTest, DelayedCallsStopWhenTheirObjectIsDeactivated) {
   Frames(30);
   EXPECT_EQ(calls, 1);
 }
+
+// Slow motion: two frames at half speed play what one plays at full speed, on every clock the
+// game reads (physics steps, game time, frames of routines, play frames), a stopped time
+// scale included; the frame between only draws.
+TEST(SlowMotion, HalfSpeedPlaysOneFrameOfFullSpeedEveryTwoFrames) {
+  struct Seen {
+    int steps = 0, resumes = 0;
+    double gameTime = 0;
+    uint64_t playFrame = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  auto play = [](float speed, float timeScale, int frames) {
+    Runtime r;
+    Seen seen;
+    Time::SetSpeed(speed);
+    Time::SetTimeScale(timeScale);
+    auto* h = r.scene.CreateObject("H")->AddComponent<Host>();
+    h->StartCoroutine([](Seen& s) -> Routine {
+      for (;;) {
+        co_await Wait::NextFrame();
+        ++s.resumes;
+      }
+    }(seen));
+    h->StartCoroutine([](Seen& s) -> Routine {
+      for (;;) {
+        co_await Wait::PhysicsStep();
+        ++s.steps;
+      }
+    }(seen));
+    for (int i = 0; i < frames; ++i) r.Frame(1.0f / 60);
+    seen.gameTime = Time::time();
+    seen.playFrame = Time::playFrame();
+    return seen;
+  };
+  for (float scale : {1.0f, 0.0f}) {
+    SCOPED_TRACE(scale);
+    for (int n : {1, 7, 60, 61}) {
+      EXPECT_EQ(play(0.5f, scale, 2 * n), play(1, scale, n)) << n << " frames";
+      // The odd frame belongs to the next play frame, which has not played yet.
+      EXPECT_EQ(play(0.5f, scale, 2 * n + 1), play(1, scale, n)) << n << " frames and a half";
+    }
+  }
+}

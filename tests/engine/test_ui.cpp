@@ -335,6 +335,34 @@ TEST_F(UiTest, TextLayoutUsesTheBoldFace) {
   EXPECT_LT(runs.back().x, runs[runs.size() - 2].x + runs[runs.size() - 2].width);  // centred lines
 }
 
+// The larger-text setting grows the texts that follow it, and best fit still keeps each inside
+// its rect: roomy labels grow, tight ones stay as large as fits, others keep their size.
+TEST_F(UiTest, LargerTextGrowsFollowingTextsInsideTheirRects) {
+  auto* canvas = MakeCanvas("Canvas", 0);
+  auto label = [&](const char* name, Vec2 box, bool follows) {
+    auto* t = Widget(canvas, name, {}, box)->AddComponent<Text>();
+    t->fontSize = 50;
+    t->bestFit = true;
+    t->minFontSize = 25;
+    t->wrap = false;
+    t->followsTextScale = follows;
+    t->SetText("SLOW MOTION");
+    return t;
+  };
+  Text* roomy = label("Roomy", {900, 200}, true);
+  Text* tight = label("Tight", {360, 80}, true);
+  Text* fixed = label("Fixed", {900, 200}, false);
+  const Vec2 roomy1 = roomy->preferredSize(), tight1 = tight->preferredSize(), fixed1 = fixed->preferredSize();
+  rt.Sub<UiSystem>().textScale = 1.25f;
+  EXPECT_GT(roomy->preferredSize().x, roomy1.x * 1.15f);
+  EXPECT_EQ(fixed->preferredSize().x, fixed1.x);
+  EXPECT_GE(tight->preferredSize().x, tight1.x);
+  EXPECT_LE(tight->preferredSize().x, 360);
+  EXPECT_LE(tight->preferredSize().y, 80);
+  rt.Sub<UiSystem>().textScale = 1;
+  EXPECT_EQ(roomy->preferredSize().x, roomy1.x) << "back to its size when the setting is off";
+}
+
 struct EventLog : Component, IAnimationEventReceiver {
   SF_COMPONENT(EventLog)
  public:

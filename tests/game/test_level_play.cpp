@@ -66,7 +66,7 @@ class ShippedLevelTest : public ::testing::TestWithParam<ShippedLevel> {};
 
 TEST_P(ShippedLevelTest, IsWinnableNotWonByNothingDeterministicAndForgiving) {
   LevelSimulator sim;  // as in the checker: each run after the first retries the level
-  auto r = CheckLevel(GetParam(), 3);
+  auto r = CheckLevel(GetParam(), 3, /*slowMotion=*/true);
   std::string all;
   for (auto& p : r.problems) all += p + "; ";
   EXPECT_TRUE(r.ok) << ModeFolder(GetParam().mode) << ":" << GetParam().level << ": " << all;

@@ -272,7 +272,7 @@ TEST(OutsideChecks, AHintDemonstratesAWinThenRestartsTheLevelUnstored) {
 }
 
 // The level's first hint is free; later ones cost the stored price (30 unless set), and too few
-// coins start nothing.
+// coins start nothing but a request for a rewarded advertisement (none loads headless).
 TEST(OutsideChecks, AHintAfterTheFirstCostsItsPrice) {
   struct Case {
     const char* prefs;
@@ -281,7 +281,7 @@ TEST(OutsideChecks, AHintAfterTheFirstCostsItsPrice) {
   } cases[] = {
       {R"({"Coin": 100})", "playing", 100},
       {R"({"Coin": 100, "HintUse_12": 1})", "playing", 70},
-      {R"({"Coin": 29, "HintUse_12": 1})", "refused", 29},
+      {R"({"Coin": 29, "HintUse_12": 1})", "asking", 29},
       {R"({"Coin": 10, "HintUse_12": 2, "HintPrice": 10})", "playing", 0},
   };
   for (const Case& c : cases) {
@@ -298,6 +298,71 @@ TEST(OutsideChecks, AHintAfterTheFirstCostsItsPrice) {
     EXPECT_EQ(hints[0]["state"], c.state);
     eng::KeyValueStore store = eng::KeyValueStore::Open(r.dir / "data" / "profile.db");
     EXPECT_EQ(store.GetInt("Coin", -1), c.coinsAfter);
+  }
+}
+
+// A pin's knock is heard and seen: the HUD's caption names it as the first pin falls, and is
+// gone again once its time is up.
+TEST(OutsideChecks, APinsKnockShowsItsCaptionOnTheHud) {
+  for (int frames : {121, 176}) {
+    SCOPED_TRACE(frames);
+    GameRun r("cue");
+    r.o.level = "normal:12";
+    r.o.app.inputScript = AssetPath("levels/normal/012.win.txt");
+    r.o.app.frames = frames;
+    ASSERT_EQ(r.Go(), 0);
+    int knock = 0;
+    for (auto& e : r.Trace("sound"))
+      if (e["clip"].get<std::string>().rfind("pin_knock", 0) == 0 && knock == 0) knock = e["frame"];
+    ASSERT_GT(knock, 100);
+    ASSERT_LT(knock, 121);
+    const Json dump = r.Dump();
+    const Json* cue = Find(dump, "Main/InGame/GameUI/SoundCue");
+    const Json* text = Find(dump, "Main/InGame/GameUI/SoundCue/Text");
+    ASSERT_TRUE(cue && text);
+    const bool shown = frames == 121;
+    EXPECT_EQ(cue->value("active", true), shown);
+    std::string caption;
+    for (auto& comp : (*text)["components"])
+      if (comp["type"] == "Text") caption = comp["text"];
+    if (shown) {
+      EXPECT_EQ(caption, "KNOCK");
+    }
+  }
+}
+
+// With too few coins a rewarded advertisement pays for the hint, only when watched to its end:
+// then the demonstration plays and wins, no coin is spent and the use is counted.
+TEST(OutsideChecks, ARewardedAdvertisementWatchedToItsEndPaysForAHint) {
+  struct Case {
+    const char* ads;
+    std::vector<std::string> states;
+    int usesAfter;
+  } cases[] = {
+      {"rewarded loaded 0.2\nrewarded finished 0.5\n", {"asking", "playing", "won"}, 2},
+      {"rewarded loaded 0.2\nrewarded closed 0.5\n", {"asking", "refused"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ads);
+    GameRun r("hintad");
+    std::ofstream((r.dir / "prefs.json").string()) << R"({"Coin": 10, "HintUse_12": 1})";
+    std::ofstream((r.dir / "ads.txt").string()) << c.ads;
+    r.o.prefsFile = (r.dir / "prefs.json").string();
+    r.o.ads = "script:" + (r.dir / "ads.txt").string();
+    r.o.level = "normal:12";
+    r.Script("5 tap Main/InGame/GameUI/TopBar/HintButton\n");
+    r.o.app.frames = 500;
+    ASSERT_EQ(r.Go(), 0);
+    std::vector<std::string> states;
+    for (auto& e : r.Trace("hint")) states.push_back(e["state"]);
+    EXPECT_EQ(states, c.states);
+    int rewarded = 0;
+    for (auto& e : r.Trace("ad_request")) rewarded += e["kind"] == "rewarded";
+    EXPECT_EQ(rewarded, 1);
+    eng::KeyValueStore store = eng::KeyValueStore::Open(r.dir / "data" / "profile.db");
+    EXPECT_EQ(store.GetInt("Coin", -1), 10);
+    EXPECT_EQ(store.GetInt("HintUse_12", -1), c.usesAfter);
+    EXPECT_EQ(r.Trace("level_start").size(), c.usesAfter == 2 ? 3u : 1u);
   }
 }
 

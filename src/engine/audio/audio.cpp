@@ -44,6 +44,7 @@ void Audio::PlayEffect(const AudioClip* clip, float volumeScale) {
     return;
   }
   backend_->PlayEffect(*clip, volumeScale);
+  if (onEffect) onEffect(*clip);
   Trace::Event("sound", [&] {
     const float scale = volumeScale > 0 ? std::min(volumeScale, 1.0f) : 0.0f;
     return Json{{"clip", clip->Name()}, {"channel", "effects"}, {"volume", EffectsVolume() * scale}};

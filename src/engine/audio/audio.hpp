@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -33,6 +34,10 @@ class Audio {
   void StopAllEffects() { backend_->StopAllEffects(); }
   void SetEffectsVolume(float volume) { backend_->SetEffectsVolume(volume); }
   float EffectsVolume() const { return backend_->EffectsVolume(); }
+
+  // Told of every effect played, whatever its volume (the game pairs sounds with visible
+  // cues). One listener; main thread.
+  std::function<void(const AudioClip& clip)> onEffect;
 
   void Update(double dtSeconds) { backend_->Update(dtSeconds); }
   AudioBackend& Backend() { return *backend_; }

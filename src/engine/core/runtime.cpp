@@ -1,6 +1,7 @@
 #include "engine/core/runtime.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cassert>
 #include <vector>
 
@@ -46,9 +47,24 @@ bool Runtime::Exists() { return g_current != nullptr; }
 void Runtime::Frame(float realDt) {
   Clock& c = clock;
   c.frame += 1;
+  const uint64_t playedBefore = c.playFrame();
+  c.playFrames += c.speed;
+  if (c.speed < 1) {
+    // Slow motion runs the game only on frames that complete a play frame, each with the
+    // real time since the last, so one of them gains what a frame at full speed gains: every
+    // step, wait and per-frame habit of play falls as it would there. The frames between only
+    // draw, bodies moved on by the time held back.
+    c.heldRealTime += realDt;
+    if (c.playFrame() == playedBefore) {
+      for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->FrameEnd();
+      return;
+    }
+    realDt = static_cast<float>(c.heldRealTime);
+    c.heldRealTime = 0;
+  }
   c.unscaledDeltaTime = realDt;
   c.realTime += realDt;
-  float scaled = std::min(realDt * c.timeScale, Time::kMaxFrameTime);
+  float scaled = std::min(realDt * c.timeScale * c.speed, Time::kMaxFrameTime);
   if (scaled < 0) scaled = 0;
 
   // 1. platform events and input
@@ -107,12 +123,30 @@ void Time::SetTimeScale(float s) {
   scale = to;
 }
 uint64_t Time::frameCount() { return Runtime::Get().clock.frame; }
+float Time::speed() { return Runtime::Get().clock.speed; }
+void Time::SetSpeed(float s) {
+  float& speed = Runtime::Get().clock.speed;
+  const float to = std::clamp(s, 0.05f, 1.0f);
+  if (to != speed) Trace::Event("speed", [&] { return Json{{"from", speed}, {"to", to}}; });
+  speed = to;
+}
+uint64_t Time::playFrame() { return Runtime::Get().clock.playFrame(); }
 bool Time::inPhysicsStep() { return Runtime::Get().clock.inPhysicsStep; }
 float Time::physicsAlpha() {
-  return static_cast<float>(std::clamp(Runtime::Get().clock.accumulator / kFixedStep, 0.0, 1.0));
+  const Clock& c = Runtime::Get().clock;
+  // Between slow motion's play frames the time held back moves the picture on.
+  const double held = c.heldRealTime * c.timeScale * c.speed;
+  return static_cast<float>(std::clamp((c.accumulator + held) / kFixedStep, 0.0, 1.0));
 }
 
-void Time::RestartFixedSteps() { Runtime::Get().clock.accumulator = 0; }
+void Time::RestartFixedSteps() {
+  Clock& c = Runtime::Get().clock;
+  c.accumulator = 0;
+  // A slow frame's part of a play frame is dropped too: a script timed from here meets the
+  // same steps at any speed.
+  c.playFrames = std::floor(c.playFrames + 1e-9);
+  c.heldRealTime = 0;
+}
 
 Random& Random::Global() { return Runtime::Get().random; }
 

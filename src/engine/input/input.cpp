@@ -66,7 +66,7 @@ void Input::DropQueuedPointer() {
 }
 
 void Input::FrameBegin() {
-  if (beforeFrame) beforeFrame(Runtime::Get().clock.frame);
+  if (beforeFrame) beforeFrame(Runtime::Get().clock.playFrame());
   down_ = up_ = false;
   keyDown_.fill(false);
   keyUp_.fill(false);

@@ -51,7 +51,8 @@ class Input : public Subsystem {
   void DropQueuedPointer();
 
   void FrameBegin() override;
-  // Called at the start of FrameBegin (an input script feeds its events for this frame here).
+  // Called at the start of FrameBegin with Time::playFrame() (an input script feeds its events
+  // for this frame here; under slow motion a play frame spans more than one call).
   std::function<void(uint64_t frame)> beforeFrame;
 
  private:

@@ -18,10 +18,20 @@ struct Time {
   static float timeScale();
   static void SetTimeScale(float s);
   static uint64_t frameCount();
+  // Slow motion: the share of real time that game time and physics get on top of the time
+  // scale (1 = full speed, 0.5 = half), in [0.05, 1]. Below 1 the game runs only on the
+  // frames that complete a play frame (below), and the frames between only draw. The game's
+  // own time-scale changes (freeze, pause) keep working under it.
+  static float speed();
+  static void SetSpeed(float s);
+  // Frames counted in game time at full speed: one a frame at speed 1, one every second frame
+  // at 0.5, and still counting while the time scale stops the game. Input scripts are timed
+  // on it, so a script plays the same game at any speed.
+  static uint64_t playFrame();
   static bool inPhysicsStep();
   static float physicsAlpha();       // fraction of a step left in the accumulator (for drawing)
   // Drops the part of a step already gained: the next physics step comes a whole fixed step
-  // of game time from now, as on the first frame of a run.
+  // of game time from now, as on the first frame of a run. Play frames restart whole too.
   static void RestartFixedSteps();
 };
 
@@ -33,6 +43,11 @@ struct Clock {
   double realTime = 0;
   double accumulator = 0;
   uint64_t frame = 0;
+  float speed = 1.0f;
+  // Whole frames at full speed since start; exact in halves and quarters.
+  double playFrames = 0;
+  double heldRealTime = 0;  // real seconds of slow-motion frames that only drew
+  uint64_t playFrame() const { return static_cast<uint64_t>(playFrames + 1e-9); }
   bool inPhysicsStep = false;
 };
 

@@ -19,6 +19,7 @@ const ComponentType& Text::Type() {
                                 .Field("minFontSize", &Text::minFontSize, 1, 1000)
                                 .Field("wrap", &Text::wrap)
                                 .Field("tagScale", &Text::tagScale, 0.1f, 20)
+                                .Field("followsTextScale", &Text::followsTextScale)
                                 .Field<bool>("raycastTarget", &Text::raycastTarget)
                                 .type();
   return t;
@@ -35,17 +36,20 @@ const TextLayout& Text::CachedLayout() const { return LayoutIn(FrameOf(*gameObje
 const TextLayout& Text::LayoutIn(Vec2 box) const {
   // The layout's colours come from `color`, so the key holds it; the tint of a button is
   // applied while drawing and does not invalidate it.
-  Key k{text, fontSize, minFontSize, color, alignment, box, tagScale, bestFit, wrap};
+  UiSystem* ui = followsTextScale ? UiSystem::Find() : nullptr;
+  const float grow = ui ? ui->textScale : 1.0f;
+  const float size = fontSize * grow;
+  Key k{text, size, minFontSize, color, alignment, box, tagScale * grow, bestFit, wrap};
   if (valid_ && k == key_) return layout_;
   TextLayoutParams p;
-  p.fontSize = fontSize;
+  p.fontSize = size;
   p.color = color;
   p.alignment = alignment;
   p.box = box;
   p.wrap = wrap;
   p.bestFit = bestFit;
   p.minSize = minFontSize;
-  p.tagScale = tagScale;
+  p.tagScale = tagScale * grow;
   layout_ = LayoutRichText(text, p, UiMeasure());
   key_ = std::move(k);
   valid_ = true;

@@ -22,6 +22,8 @@ class Text : public Graphic {
   float minFontSize = 10;
   bool wrap = true;
   float tagScale = 1;  // layout pixels per unit of a <size=N> tag
+  // Grows with UiSystem::textScale (the larger-text setting); best fit then keeps it inside.
+  bool followsTextScale = false;
 
   Text() { raycastTarget = false; }
   void SetText(std::string t) { text = std::move(t); }

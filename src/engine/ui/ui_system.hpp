@@ -48,6 +48,10 @@ class UiSystem : public Subsystem, public Overlay {
   // Enabled root canvases in draw order (bottom first).
   std::vector<UiCanvas*> SortedCanvases() const;
 
+  // The larger-text setting: texts that follow it (Text::followsTextScale) are laid out this
+  // many times their font size, shrinking back (down to their smallest size) where that would
+  // leave their rect. 1 = as built.
+  float textScale = 1;
   Font& font();
 
   void AddCanvas(UiCanvas* c);

@@ -206,8 +206,11 @@ std::string BuildPin(const Json& p, GameObject& target, eng::BuildContext& ctx) 
   if (!num) return err;
   num->transform().SetLocalPosition({0, -0.22f, 0});
   auto* text = num->AddComponent<eng::TextMesh>();
-  text->fontSize = 0.2f;
+  // Dark digits in a light rim read on every pin skin, light or dark, without telling colours.
+  text->fontSize = 0.24f;
   text->color = eng::Color::Hex(0x2B2B44);
+  text->outlineColor = eng::Color::Hex(0xFFFFFF);
+  text->outlineWidth = 0.03f;
   text->sortingOrder = 21;
   pin->text = text;
   return {};

@@ -59,6 +59,8 @@ void GameController::SetUp(LevelDataPtr levelData) {
   StopAllCoroutines();
   selectedLevelData = levelData;
   currentLevel = levelData->level;
+  // Before the map's set-up: its start freeze lasts as many frames of game time at any speed.
+  eng::Time::SetSpeed(PrefInfo::GetSlowMotion() ? kSlowMotionSpeed : 1.0f);
   if (camTransform) camTransform->transform().SetLocalPosition({0, 0, 0});
   if (auto* walls = ColliderWithScreenSize::Instance) walls->StandAtRig();
   if (auto* shake = CameraShake::Instance) shake->Settle();
@@ -174,6 +176,7 @@ eng::Routine GameController::GameOverSequence() {
     if (!isWaiting) left -= eng::Time::deltaTime();
   }
   if (demonstration) co_return;
+  eng::Time::SetSpeed(1);  // the end panels move at full speed
   MasterControl::ShowInterstitialAd(false);
   panelTime = eng::Time::time();
   if (auto* p = GameOverPanel::Instance) {
@@ -227,6 +230,7 @@ void GameController::StoreWin() {
 }
 
 void GameController::DisplayWinGame() {
+  eng::Time::SetSpeed(1);  // the end panels move at full speed
   MasterControl::ShowInterstitialAd(false);
   panelTime = eng::Time::time();
   if (auto* panel = WinGamePanel::Instance) {

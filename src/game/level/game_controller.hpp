@@ -10,6 +10,9 @@ class SliceController;
 class GameUI;
 class IRoundDisplay;
 
+// Game time and physics under the slow-motion switch, as a share of real time.
+constexpr float kSlowMotionSpeed = 0.5f;
+
 // Turns a chosen level into a level on screen and carries it to its end.
 class GameController : public eng::Component, public IOnLevelFinished, public ICleanable {
   SF_COMPONENT(GameController)

@@ -260,7 +260,8 @@ void LevelMap::ResetPinKnockSFX() { canPlayPinKnocSFX = true; }
 eng::Routine LevelMap::ActivationPause() {
   eng::Time::SetTimeScale(0);
   freezing_ = true;
-  co_await eng::Wait::RealSeconds(LEVEL_WAIT_TIME);
+  // As many frames of game time at any speed, so a script's cuts fall on the same steps.
+  co_await eng::Wait::RealSeconds(LEVEL_WAIT_TIME / eng::Time::speed());
   EndFreeze();
 }
 
@@ -294,6 +295,7 @@ void DestroyLive(Handle<GameObject>& h) {
 }  // namespace
 
 void LevelMap::HideLevel() {
+  eng::Time::SetSpeed(1);  // slow motion is for play only
   DestroyLive(content);
   gameObject()->SetActive(false);
 }

@@ -79,6 +79,10 @@ int PrefInfo::GetTotalPlayTime() { return GetCount("Total_PlayTime"); }
 void PrefInfo::SetTotalPlayTime(int total) { S().SetInt("Total_PlayTime", total); }
 bool PrefInfo::GetTapToCut() { return GetRanged("TapToCut", 0, 0, 1) == 1; }
 void PrefInfo::SetTapToCut(bool on) { S().SetInt("TapToCut", on ? 1 : 0); }
+bool PrefInfo::GetSlowMotion() { return GetRanged("SlowMotion", 0, 0, 1) == 1; }
+void PrefInfo::SetSlowMotion(bool on) { S().SetInt("SlowMotion", on ? 1 : 0); }
+bool PrefInfo::GetLargeText() { return GetRanged("LargeText", 0, 0, 1) == 1; }
+void PrefInfo::SetLargeText(bool on) { S().SetInt("LargeText", on ? 1 : 0); }
 TimePoint PrefInfo::SetLastTimePlay(TimePoint t) {
   SetDate("Last_Time", t);
   return t;

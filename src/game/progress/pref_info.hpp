@@ -37,9 +37,14 @@ struct PrefInfo {
   static int GetSelectedLevel(GameMode mode);
   static int GetTotalPlayTime();
   static void SetTotalPlayTime(int total);
-  // The play switches of the settings page ("TapToCut": a tap on a rope cuts it).
+  // The play switches of the settings page ("TapToCut": a tap on a rope cuts it;
+  // "SlowMotion": levels play at half speed; "LargeText": the kit's labels are drawn larger).
   static bool GetTapToCut();
   static void SetTapToCut(bool on);
+  static bool GetSlowMotion();
+  static void SetSlowMotion(bool on);
+  static bool GetLargeText();
+  static void SetLargeText(bool on);
   static TimePoint SetLastTimePlay(TimePoint t);
   static TimePoint GetLastTimePlay();
   static int GetBallTier();

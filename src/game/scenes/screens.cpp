@@ -145,7 +145,7 @@ void BuildScreens(Controller& c, GameObject* root) {
   BuildShop(*c.shopPanel.get());
   c.settingPanel = Page<SettingPanel>(pages, "SettingPanel", "SETTINGS");
   BuildSettings(*c.settingPanel.get());
-  BuildPlaySwitches(c.settingPanel->gameObject(), -240);
+  BuildPlaySwitches(c.settingPanel->gameObject(), -100);
 
   InGameScreens in = BuildInGameScreens(inGame);
   c.gameUI = in.hud;

@@ -88,7 +88,7 @@ std::string HintOutcome(SimOptions o) {
 
 }  // namespace
 
-CheckResult CheckLevel(const ShippedLevel& l, int margin) {
+CheckResult CheckLevel(const ShippedLevel& l, int margin, bool slowMotion) {
   auto t0 = std::chrono::steady_clock::now();
   CheckResult r;
   auto fail = [&](std::string m) {
@@ -152,6 +152,17 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin) {
         a.ballsLost != b.ballsLost || a.stars != b.stars || a.coins != b.coins || a.digest != b.digest)
       fail("two runs with the same seed differ");
     sameAsFresh(b, win, "winning");
+    if (slowMotion) {
+      SimOptions slow = o;
+      slow.slowMotion = true;
+      SimResult s = SimulateLevel(slow, &win);
+      if (s.outcome != a.outcome || s.outcomeFrame != a.outcomeFrame || s.digest != a.digest)
+        fail("under slow motion the stored script plays differently (" + s.outcome + " on frame " +
+             std::to_string(s.outcomeFrame) + ", at full speed " + a.outcome + " on frame " +
+             std::to_string(a.outcomeFrame) + ")");
+      if (std::string how = HintOutcome(slow); how != "won")
+        fail("under slow motion the hint's demonstration does not win (" + how + ")");
+    }
     if (std::string how = HintOutcome(o); how != "won") fail("the hint's demonstration does not win (" + how + ")");
     // Each round is timed on its own.
     std::vector<int> rounds = a.rounds > 1 ? RoundsByFrame(o, win) : std::vector<int>{0};

@@ -33,7 +33,9 @@ struct CheckResult {
 // nothing does not, the hint's demonstration of it wins, the losing script loses, a special level's bonus script ends in its coin
 // level, the same seed gives the same outcome twice, and the winning script still wins with
 // the actions of each round (of a special level: from each round on) moved `margin` frames
-// earlier or later.
-CheckResult CheckLevel(const ShippedLevel& l, int margin = 3);
+// earlier or later. With `slowMotion` the stored script also plays under the slow-motion
+// switch to the same outcome, on the same frame of game time, in the same final state, and
+// the hint's demonstration wins under it.
+CheckResult CheckLevel(const ShippedLevel& l, int margin = 3, bool slowMotion = false);
 
 }  // namespace game

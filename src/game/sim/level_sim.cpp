@@ -11,6 +11,7 @@
 #include "game/level/game_controller.hpp"
 #include "game/level/mode_maps.hpp"
 #include "game/physics/slice_controller.hpp"
+#include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
 #include "game/scenes/main_scene.hpp"
 #include "game/level/settle.hpp"
@@ -82,6 +83,7 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
   }
   RegisterGameTypes();
   SetPrefs(&state_->store);
+  PrefInfo::SetSlowMotion(o.slowMotion);
   const bool fresh = !state_->rt;
   if (fresh) state_->rt = std::make_unique<eng::Runtime>();
   eng::Runtime& rt = *state_->rt;
@@ -92,7 +94,7 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
   auto& in = eng::Input::Get();
   in.beforeFrame = nullptr;
   // Frames of the run count from the level's start, as in a fresh process.
-  const uint64_t base = rt.clock.frame;
+  const uint64_t base = rt.clock.playFrame();
   eng::InputScript copy;
   if (script) {
     for (auto e : script->events()) {
@@ -127,9 +129,12 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
   MapProgress last;
   // Frames after the last scripted action (a swipe's release included), once it is fed.
   uint64_t quietFrom = std::max<uint64_t>(o.inputEndsAt, script ? script->lastFrame() + 1 : 0);
-  for (int f = 0; f < o.maxFrames; ++f) {
+  while (rt.clock.playFrame() - base < static_cast<uint64_t>(std::max(0, o.maxFrames))) {
+    const uint64_t before = rt.clock.playFrame();
     rt.Frame(o.frameSeconds);
-    const uint64_t frame = rt.clock.frame - base;
+    // A slow-motion frame between two play frames only draws.
+    if (rt.clock.playFrame() == before) continue;
+    const uint64_t frame = rt.clock.playFrame() - base;
     r.frames = frame;
     if (o.onFrame) o.onFrame(frame);
     if (!gc) break;

@@ -17,7 +17,10 @@ struct SimOptions {
   GameMode mode = GameMode::Normal;
   int level = 1;
   uint64_t seed = 1;
-  int maxFrames = 1200;            // 20 s of play at 60 frames a second
+  int maxFrames = 1200;            // 20 s of play at 60 frames a second (frames of game time)
+  // Play under the slow-motion switch: twice the frames, each half as long in game time.
+  // Frames of the script, the limits and the result stay frames of game time at full speed.
+  bool slowMotion = false;
   // Length of one frame: a window runs at its display's rate, so play must not depend on it.
   float frameSeconds = 1.0f / 60.0f;
   bool stopAtOutcome = true;       // stop on the frame the level is won or lost
@@ -29,7 +32,7 @@ struct SimOptions {
   int stopAtRound = 0;
   // With a live driver (beforeFrame), the first frame on which it gives no more input.
   uint64_t inputEndsAt = 0;
-  std::function<void(uint64_t frame)> onFrame;  // called after every frame
+  std::function<void(uint64_t frame)> onFrame;  // called after every frame (of game time)
   // Called before each frame's input is read (frame = the frame about to run), for drivers
   // that decide their input from the live state, like the solver.
   std::function<void(uint64_t frame, eng::Input& input)> beforeFrame;

@@ -56,6 +56,7 @@ eng::Text* Label(GameObject* parent, const std::string& name, const std::string&
   t->outlineWidth = std::max(3.0f, fontSize * 0.07f);
   t->bestFit = true;
   t->minFontSize = std::min(fontSize, std::max(kSmallestText, fontSize * 0.5f));
+  t->followsTextScale = true;
   return t;
 }
 

@@ -112,8 +112,9 @@ eng::GameObject* BuildHouseAd(int pageIndex, bool rewarded, HouseAdView*& view) 
   ui::Picture(canvas, "Hero", page.art[1], {0, 140}, {620, 620});
   ui::Picture(canvas, "Left", page.art[0], {-330, -260}, {240, 240});
   ui::Picture(canvas, "Right", page.art[2], {330, -260}, {240, 240});
-  ui::Label(canvas, "Line", page.line, {0, -460}, {940, 200}, 64);
-  ui::Label(canvas, "Footer", "An ad for this game. Nothing is bought here.", {0, -570}, {980, 70}, 36,
+  // The two rects do not overlap, so larger text stays clear of the footer.
+  ui::Label(canvas, "Line", page.line, {0, -450}, {940, 180}, 64);
+  ui::Label(canvas, "Footer", "An ad for this game. Nothing is bought here.", {0, -580}, {980, 70}, 36,
             ui::pal::White.WithAlpha(0.8f));
   view = root->AddComponent<HouseAdView>();
   view->rewarded = rewarded;

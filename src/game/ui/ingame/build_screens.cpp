@@ -7,6 +7,7 @@
 #include "game/flow/controller.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/ui/ingame/hint_demo.hpp"
+#include "game/ui/ingame/sound_cue.hpp"
 #include "game/ui/ingame/progress_bars.hpp"
 #include "game/ui/kit.hpp"
 
@@ -76,6 +77,18 @@ void BuildHint(GameObject* hud) {
   Picture(hand, "Glove", "hint_hand", {0.35f * 90, -0.98f * 90}, {180, 180});
   hand->SetActive(false);
   demo->hand = hand;
+}
+
+// The caption that shows which sound was just heard, low on the screen under the play.
+void BuildSoundCue(GameObject* hud) {
+  auto* cue = hud->AddComponent<SoundCue>();
+  // Left of the skip offer that can show at the bottom right.
+  GameObject* plate = Widget(hud, "SoundCue", {-230, 170}, {440, 110}, {0.5f, 0});
+  Box(plate, Color(0.1f, 0.07f, 0.25f, 0.7f), Color(0.1f, 0.07f, 0.25f, 0.8f), 55, false)->raycastTarget = false;
+  Picture(plate, "Icon", "icon_sound", {-150, 0}, {80, 80});
+  cue->caption = Label(plate, "Text", "", {40, 2}, {300, 90}, 60, pal::Gold);
+  plate->SetActive(false);
+  cue->plate = plate;
 }
 
 GameUI* BuildHud(GameObject* canvas) {
@@ -164,6 +177,7 @@ GameUI* BuildHud(GameObject* canvas) {
   g->specialLevelPopUp = banner("SpecialLevelPopUp", "STAR MODE!");
   g->bonusLevelPopUp = banner("BonusLevelPopUp", "BONUS LEVEL!");
   BuildHint(hud);
+  BuildSoundCue(hud);
   hud->SetActive(false);
   return g;
 }
@@ -518,7 +532,7 @@ void RegisterInGameTypes() {
   for (const eng::ComponentType* t :
        {&GameUI::Type(), &WinGamePanel::Type(), &StarImgWinGame::Type(), &FireWorkEndGameController::Type(),
         &GameOverPanel::Type(), &PausePanel::Type(), &SkipConfirm::Type(), &Get3StarController::Type(),
-        &LevelProgress::Type(), &PinProgress::Type(), &StarProgress::Type(), &RewardFly::Type(), &HintDemo::Type()})
+        &LevelProgress::Type(), &PinProgress::Type(), &StarProgress::Type(), &RewardFly::Type(), &HintDemo::Type(), &SoundCue::Type()})
     (void)t;
   art::RegisterInGameArt();
 }

@@ -14,6 +14,7 @@
 #include "game/level/mode_maps.hpp"
 #include "game/progress/pref_info.hpp"
 #include "game/progress/prefs.hpp"
+#include "game/services/ads/master_control.hpp"
 #include "game/sim/checker.hpp"
 
 namespace game {
@@ -27,9 +28,9 @@ std::string UseKey(const LevelData& d) {
 
 SpecialLevelMap* SpecialInPlay(GameController& gc) { return dynamic_cast<SpecialLevelMap*>(gc.levelMap.get()); }
 
-void TraceHint(const LevelData& d, const std::string& what, int price) {
+void TraceHint(const LevelData& d, const std::string& what, int price, const std::string& paid) {
   eng::Trace::Event("hint", [&] {
-    return eng::Json{{"mode", ModeName(d.mode)}, {"level", d.level}, {"state", what}, {"price", price}};
+    return eng::Json{{"mode", ModeName(d.mode)}, {"level", d.level}, {"state", what}, {"price", price}, {"paid", paid}};
   });
 }
 }  // namespace
@@ -50,27 +51,65 @@ const eng::ComponentType& HintDemo::Type() {
                                      .Field("button", &HintDemo::button)
                                      .Field("state", &HintDemo::state)
                                      .Field("lastPrice", &HintDemo::lastPrice)
+                                     .Field("lastPaid", &HintDemo::lastPaid)
                                      .type();
   return t;
 }
 
 bool HintDemo::Request() {
   auto* gc = GameController::Instance;
-  if (playing() || !gc || gc->setUpFailed || gc->selectedLevelData->level <= 0) return false;
+  if (playing() || state == "asking" || state == "paid" || !gc || gc->setUpFailed || gc->selectedLevelData->level <= 0) return false;
   const LevelData d = *gc->selectedLevelData;
   // The one place a hint is paid for.
   const int price = HintUses(d) == 0 ? 0 : HintPrice();
-  if (PrefInfo::GetCoin() < price) {
-    state = "refused";
-    TraceHint(d, state, price);
-    return false;
-  }
+  if (PrefInfo::GetCoin() < price) return AskForAd(d);
   if (!Demonstrate()) return false;
   if (price > 0) PrefInfo::SetCoin(PrefInfo::GetCoin() - price);
+  Counted(d, price, price > 0 ? "coins" : "free");
+  return true;
+}
+
+void HintDemo::Counted(const LevelData& d, int price, const char* paid) {
   Prefs().SetInt(UseKey(d), HintUses(d) + 1);
   lastPrice = price;
-  TraceHint(d, state, price);
+  lastPaid = paid;
+  TraceHint(d, state, price, paid);
+}
+
+bool HintDemo::AskForAd(const LevelData& d) {
+  state = "asking";
+  TraceHint(d, state, 0, "ad");
+  eng::Handle<HintDemo> self(this);
+  MasterControl::ShowRewardedAd([self, d](bool success, bool) {
+    HintDemo* demo = self.get();
+    if (!demo || demo->state != "asking") return;
+    auto* gc = GameController::Instance;
+    // The reward is for the level it was asked on; a level left meanwhile gets nothing.
+    const bool same = gc && !gc->setUpFailed && gc->selectedLevelData->level == d.level &&
+                      gc->selectedLevelData->mode == d.mode && gc->outcome == "playing";
+    if (!success || !same) {
+      demo->state = "refused";
+      TraceHint(d, demo->state, 0, "ad");
+      return;
+    }
+    // Paid; it plays once the advertisement is closed (Update), or the hand's presses would
+    // land on it and the player could not close it.
+    demo->state = "paid";
+    demo->paidFor_ = d;
+  });
   return true;
+}
+
+void HintDemo::StartPaid() {
+  auto* gc = GameController::Instance;
+  const LevelData d = paidFor_;
+  const bool same = gc && gc->selectedLevelData->Equals(d);
+  if (same && Demonstrate()) {
+    Counted(d, 0, "ad");
+    return;
+  }
+  state = "refused";
+  TraceHint(d, state, 0, "ad");
 }
 
 bool HintDemo::Demonstrate() {
@@ -91,7 +130,7 @@ bool HintDemo::Demonstrate() {
   c->Retry(false);
   gc->demonstration = true;
   // Frames count from the restart, as when a stored script is played from a level's start.
-  const uint64_t base = eng::Runtime::Get().clock.frame;
+  const uint64_t base = eng::Time::playFrame();
   script_ = eng::InputScript();
   for (auto e : stored.events()) {
     e.frame += base;
@@ -116,6 +155,7 @@ bool HintDemo::Demonstrate() {
 }
 
 void HintDemo::Update() {
+  if (state == "paid" && !MasterControl::AdOnScreen()) StartPaid();
   if (!playing()) return;
   auto* gc = GameController::Instance;
   // A retry, a new level or leaving it ends the demonstration where it stands.
@@ -132,7 +172,7 @@ void HintDemo::Update() {
     if (watched_ >= kWatchSeconds) Finish(gc->outcome, true);
     return;
   }
-  if (eng::Runtime::Get().clock.frame > lastFrame_ + kPatienceFrames) Finish("none", true);
+  if (eng::Time::playFrame() > lastFrame_ + kPatienceFrames) Finish("none", true);
 }
 
 void HintDemo::Finish(const std::string& how, bool restart) {
@@ -143,7 +183,7 @@ void HintDemo::Finish(const std::string& how, bool restart) {
   auto* gc = GameController::Instance;
   if (how != "won" && how != "stopped")
     eng::log::Error("the hint for level {} did not win ({})", gc ? gc->currentLevel : 0, how);
-  if (gc) TraceHint(*gc->selectedLevelData, how, lastPrice);
+  if (gc) TraceHint(*gc->selectedLevelData, how, lastPrice, lastPaid);
   if (restart && gc) Restart(round_);
 }
 

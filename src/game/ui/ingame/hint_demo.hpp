@@ -29,20 +29,25 @@ class HintDemo : public eng::Component {
  public:
   // Seconds of game time the outcome is watched before the level restarts for the player.
   static constexpr float kWatchSeconds = 2.0f;
-  // Frames after the script's last event with no outcome before the demonstration gives up:
-  // 30 s, as long as any level is given to be played through.
+  // Frames of game time after the script's last event with no outcome before the
+  // demonstration gives up: 30 s, as long as any level is given to be played through.
   static constexpr int kPatienceFrames = 1800;
 
   eng::Handle<eng::GameObject> hand;
   eng::Handle<eng::GameObject> button;
-  // "playing" while it runs, else how the last one ended: "won", "lost", "none" (no outcome in
-  // time), "stopped" (the level was left or restarted), "refused" (too few coins),
-  // "missing" (no stored script); empty before the first.
+  // "playing" while it runs, "asking" while a rewarded advertisement pays for it, "paid"
+  // while that advertisement is still on screen, else how
+  // the last one ended: "won", "lost", "none" (no outcome in time), "stopped" (the level was
+  // left or restarted), "refused" (the advertisement was not watched to its end, or the level
+  // was left meanwhile), "missing" (no stored script); empty before the first.
   std::string state;
-  int lastPrice = 0;  // coins the last hint cost
+  int lastPrice = 0;     // coins the last hint cost
+  std::string lastPaid;  // how: "free" (a level's first), "coins", "ad"
 
-  // The HUD's hint button: takes the price (the level's first hint is free) and starts.
-  // False, with nothing spent, when it cannot start.
+  // The HUD's hint button: the level's first hint is free; a later one takes its price in
+  // coins, or, with too few coins, asks for a rewarded advertisement and starts once one has
+  // been watched to its end (in a later frame). False, with nothing spent, when it cannot
+  // start or ask.
   bool Request();
   // The demonstration without payment or count (the level checker plays every level's).
   bool Demonstrate();
@@ -54,13 +59,17 @@ class HintDemo : public eng::Component {
 
  private:
   void Finish(const std::string& how, bool restart);
+  bool AskForAd(const LevelData& d);
+  void StartPaid();
+  void Counted(const LevelData& d, int price, const char* paid);
   void Unhook();
   void Restart(int round);
   eng::InputScript script_;
   std::function<void(uint64_t)> previousHook_;
   bool hooked_ = false;
   int round_ = 0;          // a special level's round when the hint was asked for
-  uint64_t lastFrame_ = 0; // clock frame of the script's last event
+  LevelData paidFor_{0, GameMode::Normal};  // the level an advertisement paid a hint on
+  uint64_t lastFrame_ = 0; // play frame of the script's last event
   float watched_ = -1;     // game seconds since the outcome, once there is one
 };
 

@@ -51,7 +51,7 @@ void SwitchRow(SettingPanel& s, GameObject* page, Switch which, float y, const s
 
 void DevTools(SettingPanel& s, GameObject* page) {
   eng::Handle<SettingPanel> h(&s);
-  GameObject* dev = Widget(page, "DevTools", {0, -810}, {920, 130});
+  GameObject* dev = Widget(page, "DevTools", {0, -870}, {920, 130});
   GameObject* test = ChunkyButton(dev, "TestButton", "TEST", {-330, 0}, {230, 110}, pal::Violet);
   OnTap(test, [h] {
     if (auto* p = h.get()) p->OnClickTestBtn();
@@ -76,27 +76,27 @@ void DevTools(SettingPanel& s, GameObject* page) {
 void BuildSettings(SettingPanel& s) {
   GameObject* page = s.gameObject();
   eng::Handle<SettingPanel> h(&s);
-  SwitchRow(s, page, Switch::Music, 480, "icon_music", &SettingPanel::OnClickMusicOnButton, &SettingPanel::OnClickMusicOffButton);
-  SwitchRow(s, page, Switch::Sound, 300, "icon_sound", &SettingPanel::OnClickSoundOnButton, &SettingPanel::OnClickSoundOffButton);
-  SwitchRow(s, page, Switch::Vibration, 120, "icon_vibration", &SettingPanel::OnClickVibrationOnButton,
+  SwitchRow(s, page, Switch::Music, 540, "icon_music", &SettingPanel::OnClickMusicOnButton, &SettingPanel::OnClickMusicOffButton);
+  SwitchRow(s, page, Switch::Sound, 380, "icon_sound", &SettingPanel::OnClickSoundOnButton, &SettingPanel::OnClickSoundOffButton);
+  SwitchRow(s, page, Switch::Vibration, 220, "icon_vibration", &SettingPanel::OnClickVibrationOnButton,
             &SettingPanel::OnClickVibrationOffButton);
-  GameObject* lang = Row(page, "Language", -60, "icon_globe");
+  GameObject* lang = Row(page, "Language", 60, "icon_globe");
   Label(lang, "Caption", "LANGUAGE", {-150, 0}, {320, 100}, 50);
   GameObject* choose = ChunkyButton(lang, "LanguageButton", "English", {250, 0}, {370, 110}, pal::Sky);
   OnTap(choose, [h] {
     if (auto* p = h.get()) p->OnClickLanguageButton();
   });
   s.languageTxt = choose->Find("Label")->GetComponent<eng::Text>();
-  GameObject* rate = ChunkyButton(page, "RateButton", "RATE US", {-235, -430}, {440, 150}, pal::Gold, "star");
+  GameObject* rate = ChunkyButton(page, "RateButton", "RATE US", {-235, -590}, {440, 150}, pal::Gold, "star");
   OnTap(rate, [h] {
     if (auto* p = h.get()) p->OnClickRateButton();
   });
-  GameObject* fan = ChunkyButton(page, "FanpageButton", "COMMUNITY", {235, -430}, {440, 150}, pal::Violet, "icon_people");
+  GameObject* fan = ChunkyButton(page, "FanpageButton", "COMMUNITY", {235, -590}, {440, 150}, pal::Violet, "icon_people");
   OnTap(fan, [h] {
     if (auto* p = h.get()) p->OnClickFanpageButton();
   });
-  s.versionTxt = Label(page, "Version", "VERSION", {0, -590}, {700, 70}, 40);
-  s.dateTxt = Label(page, "Date", "", {0, -650}, {700, 60}, kSmallestText + 4);
+  s.versionTxt = Label(page, "Version", "VERSION", {0, -720}, {700, 70}, 40);
+  s.dateTxt = Label(page, "Date", "", {0, -770}, {700, 60}, kSmallestText + 4);
   s.dateVersion = "December 2026";
   DevTools(s, page);
 }

@@ -46,9 +46,20 @@ void SwitchRow(GameObject* page, const std::string& name, const std::string& tex
 
 }  // namespace
 
+void ApplyTextSize() {
+  if (auto* ui = eng::UiSystem::Find()) ui->textScale = PrefInfo::GetLargeText() ? kLargeTextScale : 1.0f;
+}
+
 float BuildPlaySwitches(GameObject* page, float top) {
+  ApplyTextSize();
   SwitchRow(page, "TapToCut", "TAP TO CUT", top, &PrefInfo::GetTapToCut, &PrefInfo::SetTapToCut);
-  return kPlaySwitchRowStep;
+  SwitchRow(page, "SlowMotion", "SLOW MOTION", top - kPlaySwitchRowStep, &PrefInfo::GetSlowMotion,
+            &PrefInfo::SetSlowMotion);
+  SwitchRow(page, "LargeText", "LARGER TEXT", top - 2 * kPlaySwitchRowStep, &PrefInfo::GetLargeText, [](bool on) {
+    PrefInfo::SetLargeText(on);
+    ApplyTextSize();
+  });
+  return 3 * kPlaySwitchRowStep;
 }
 
 }  // namespace game
