@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/audio/clip_library.hpp"
-#include "engine/core/runtime.hpp"
 #include "engine/storage/kv_store.hpp"
 #include "game/feedback/effect_manager.hpp"
 #include "game/layers.hpp"
@@ -100,7 +99,9 @@ void GlassController::GlassBreak(Vec2 dir) {
   gadget::Sfx(breakSFX, 1);
   gadget::Shake(0.08f, 0.1f);
   gadget::Impact(at);
-  eng::Random& looks = eng::Runtime::Get().cosmeticRandom;
+  // A fixed spin per shard, not a random one: the shards are bodies, and a replay must put
+  // every body where it was.
+  float spin = 320;
   for (auto& h : listPiece) {
     eng::GameObject* p = h.get();
     if (!p) continue;
@@ -108,7 +109,8 @@ void GlassController::GlassBreak(Vec2 dir) {
     auto* rb = p->GetComponent<eng::Rigidbody2D>();
     if (!rb) continue;
     rb->AddForce(d * force);
-    rb->SetAngularVelocity(looks.Range(-540.0f, 540.0f));
+    rb->SetAngularVelocity(spin);
+    spin = -spin * 1.15f;
   }
   Invoke(
       [this] {
