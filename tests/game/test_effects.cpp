@@ -11,6 +11,7 @@
 #include "game/content/game_types.hpp"
 #include "game/feedback/effect_controllers.hpp"
 #include "game/feedback/effects.hpp"
+#include "game/feedback/explosions.hpp"
 #include "game/physics/gadgets/coins.hpp"
 #include "game/physics/rope.hpp"
 #include "game/progress/prefs.hpp"
@@ -319,6 +320,40 @@ TEST(EffectsInMainScene, BuildEffectsFillsTheScenesManager) {
     EXPECT_EQ(sceneManager->firework->transform().position(), (Vec3{0, -1, 0}));
   }
   SetPrefs(nullptr);
+}
+
+
+TEST_F(EffectsTest, TheBlastsRingsGrowWithItsForceAndTheScorchStaysOnlyInTheAirOrOnAStraight) {
+  auto* blast = dynamic_cast<Explosion*>(fx->GetEffect(EffectType::TNTExplode));
+  ASSERT_NE(blast, nullptr);
+  ASSERT_FALSE(blast->Ring.empty());
+  for (auto [force, size] : {std::pair{2.0f, 0.2f}, {4.0f, 0.2f}, {10.0f, 0.38f}, {14.0f, 0.5f}, {30.0f, 0.5f}}) {
+    blast->Active({0, 0, 0}, force);
+    EXPECT_NEAR(blast->Ring[0]->startSize.y, size, 1e-5f) << force;
+    EXPECT_NEAR(blast->Ring[0]->startSize.x, std::max(0.1f, size - 0.1f), 1e-5f) << force;
+    EXPECT_TRUE(blast->IsActive());
+  }
+  auto* puff = dynamic_cast<ExplodeFX*>(EffectController::Instance->TNTEffect.get());
+  ASSERT_NE(puff, nullptr);
+  struct Case {
+    const char* below;  // the piece under the blast, if any
+    float gap;
+    bool scorch;
+  };
+  for (Case c : {Case{nullptr, 0, true}, Case{"Ground", 0.5f, false}, Case{"Ground", 0.02f, false},
+                 Case{"StraightWall", 0.02f, true}, Case{"StraightWall", 0.5f, false}}) {
+    eng::GameObject* piece = nullptr;
+    if (c.below) {
+      piece = rt.scene.CreateObject(c.below, root);
+      piece->transform().SetPosition({20, 5 - c.gap - 0.1f, 0});
+      piece->AddComponent<eng::BoxCollider2D>()->size = {1, 0.2f};
+    }
+    Frames(1);
+    puff->Active({20, 5, 0});
+    EXPECT_EQ(puff->scorched(), c.scorch) << (c.below ? c.below : "air") << " " << c.gap;
+    EXPECT_TRUE(puff->IsActive());
+    if (piece) rt.scene.DestroyImmediate(piece);
+  }
 }
 
 }  // namespace

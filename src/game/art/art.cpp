@@ -127,6 +127,7 @@ const std::vector<Entry>& Entries() {
       e.emplace_back("background_" + std::to_string(i),
                      [i](eng::Canvas& c, const eng::ArtParams& p) { DrawBackground(c, p, i); });
     AppendHazardArt(e);
+    AppendGlassArt(e);
     return e;
   }();
   return entries;

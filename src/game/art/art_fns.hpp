@@ -14,6 +14,8 @@ namespace game::art {
 
 // Bombs, TNT, saws, lasers, spikes and the tap hint, added to the registered names.
 void AppendHazardArt(std::vector<std::pair<std::string, eng::ArtFn>>& entries);
+// Glassware, its shards and its hint.
+void AppendGlassArt(std::vector<std::pair<std::string, eng::ArtFn>>& entries);
 
 void DrawBall(eng::Canvas& c, const eng::ArtParams& p);
 void DrawBallShine(eng::Canvas& c, const eng::ArtParams& p);

@@ -1,7 +1,9 @@
 // Level-file builders of what blows up or destroys (bombs, TNT, saws, lasers, spikes,
 // wooden crates) and of water and air (pools, waterfalls, liquid, bubble zones, balloons,
 // pumps, pipes).
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/content/prefab.hpp"
 #include "engine/physics/physics.hpp"
@@ -10,6 +12,7 @@
 #include "game/content/gadget_builders.hpp"
 #include "game/layers.hpp"
 #include "game/physics/gadgets/floaters.hpp"
+#include "game/physics/gadgets/glass.hpp"
 #include "game/physics/gadgets/hazards.hpp"
 
 namespace game {
@@ -354,6 +357,103 @@ std::string BuildPipe(const Json& p, GameObject& target, BuildContext& ctx) {
   return {};
 }
 
+
+// Where the seven shards of a vessel `w` by `h` start, as fractions of its half size.
+constexpr Vec2 kShardSpots[GlassController::kShards] = {{-0.8f, 0.6f}, {0.8f, 0.5f}, {-0.7f, -0.2f}, {0.75f, -0.3f},
+                                                        {0, -0.75f}, {-0.3f, 0.1f}, {0.35f, 0.75f}};
+
+// A glass vessel `size` wide and tall, open at the top (a bottle narrows to a closed neck),
+// that a hard strike or a blast breaks. `kind`: glass, teacup, cup or bottle.
+std::string BuildGlass(const Json& p, GameObject& target, BuildContext& ctx) {
+  if (auto e = BuildContext::CheckKeys(p, {"kind", "size", "mass", "fixed", "breakSpeed", "force", "hint"}); !e.empty()) return e;
+  std::string kind = "glass";
+  if (p.contains("kind")) {
+    if (!p["kind"].is_string()) return "kind: expected glass, teacup, cup or bottle";
+    kind = p["kind"].get<std::string>();
+  }
+  if (kind != "glass" && kind != "teacup" && kind != "cup" && kind != "bottle") return "kind: expected glass, teacup, cup or bottle";
+  Vec2 size{1.3f, 1.5f};
+  double mass = 1, breakSpeed = 4, force = 3;
+  if (auto e = ReadVec2(p, "size", {0.4f, 0.4f}, {6, 6}, size); !e.empty()) return e;
+  if (auto e = BuildContext::ReadNumber(p, "mass", 0.05, 100, mass); !e.empty()) return e;
+  if (auto e = BuildContext::ReadNumber(p, "breakSpeed", 0.5, 100, breakSpeed); !e.empty()) return e;
+  if (auto e = BuildContext::ReadNumber(p, "force", 0, 1000, force); !e.empty()) return e;
+  const bool fixed = p.contains("fixed") && p["fixed"].is_boolean() && p["fixed"].get<bool>();
+  const bool hint = p.contains("hint") && p["hint"].is_boolean() && p["hint"].get<bool>();
+  const float ht = size.x * 0.5f, hh = size.y * 0.5f, t = std::min(0.14f, size.x * 0.12f);
+  const float hb = kind == "glass" ? ht * 0.72f : kind == "teacup" ? ht * 0.68f : ht;
+  const float top = kind == "bottle" ? ht * 0.3f : ht;  // a bottle's neck
+  target.SetTag("Glass");
+  auto* rb = target.AddComponent<eng::Rigidbody2D>();
+  rb->mass = static_cast<float>(mass);
+  if (fixed) rb->bodyType = eng::RigidbodyType2D::Kinematic;
+  std::string err;
+  auto part = [&](const char* name) { return Child(ctx, target, name, {0, 0}, err); };
+  GameObject* walls[2] = {part("WallL"), part("WallR")};
+  GameObject* base = part("Base");
+  GameObject* knob = part("Knob");
+  GameObject* look = part("Look");
+  GameObject* shards = part("Shards");
+  if (!walls[0] || !walls[1] || !base || !knob || !look || !shards) return err;
+  for (int side = 0; side < 2; ++side) {
+    const float s = side == 0 ? -1.0f : 1.0f;
+    auto* pc = walls[side]->AddComponent<eng::PolygonCollider2D>();
+    pc->points = {{s * top, hh}, {s * (top - t), hh}, {s * (hb - t), -hh + t}, {s * hb, -hh}};
+    pc->friction = 0.3f;
+  }
+  auto* floor = base->AddComponent<eng::BoxCollider2D>();
+  floor->size = {hb * 2, t};
+  floor->offset = {0, -hh + t * 0.5f};
+  auto* foot = base->AddComponent<eng::CircleCollider2D>();
+  foot->radius = t * 0.5f;
+  foot->offset = {0, -hh + t * 0.5f};
+  auto* bead = knob->AddComponent<eng::CircleCollider2D>();
+  if (kind == "bottle") {
+    bead->radius = top;
+    bead->offset = {0, hh};
+  } else if (kind == "glass") {
+    bead->radius = t * 0.5f;
+    bead->offset = {0, -hh + t * 0.5f};
+  } else {
+    bead->radius = std::min(0.2f, hh * 0.3f);
+    bead->offset = {(ht + hb) * 0.5f + bead->radius * 0.6f, hh * 0.15f};
+  }
+  const std::string back = "glass_" + kind + "_back", front = "glass_" + kind + "_front";
+  const Vec2 pic{size.x + (kind == "teacup" || kind == "cup" ? 0.5f : 0.0f), size.y};
+  const Vec2 picAt{kind == "teacup" || kind == "cup" ? 0.25f : 0.0f, 0};
+  GameObject* backPic = Child(ctx, *look, "Back", picAt, err);
+  GameObject* frontPic = backPic ? Child(ctx, *look, "Front", picAt, err) : nullptr;
+  if (!frontPic) return err;
+  Look(*backPic, back.c_str(), pic, kBackOrder);
+  Look(*frontPic, front.c_str(), pic, kFrontOrder + 20);
+  auto* glass = Ensure<GlassController>(target);
+  glass->glass = look;
+  glass->_rigid = rb;
+  glass->breakSpeed = static_cast<float>(breakSpeed);
+  glass->force = static_cast<float>(force);
+  glass->isGlass = kind == "glass";
+  glass->isTeaCup = kind == "teacup";
+  glass->isCup = kind == "cup";
+  glass->isBottle = kind == "bottle";
+  for (int i = 0; i < GlassController::kShards; ++i) {
+    const std::string name = "Shard" + std::to_string(i + 1);
+    GameObject* sh = Child(ctx, *shards, name.c_str(), {kShardSpots[i].x * ht, kShardSpots[i].y * hh}, err);
+    if (!sh) return err;
+    auto* srb = sh->AddComponent<eng::Rigidbody2D>();
+    srb->mass = 0.02f;
+    const float d = std::clamp(size.x * 0.28f, 0.18f, 0.5f) * (i % 2 ? 0.8f : 1.0f);
+    // Behind the ground: shards that fall past it vanish into it instead of through it.
+    Look(*sh, i % 3 == 0 ? "glass_shard_1" : i % 3 == 1 ? "glass_shard_2" : "glass_shard_3", {d, d}, 9);
+    glass->listPiece.push_back(sh);
+  }
+  if (hint) {
+    GameObject* h = Child(ctx, target, "Tut", {0, hh + 0.75f}, err);
+    if (!h) return err;
+    Look(*h, "glass_hint", {0.8f, 0.9f}, kFrontOrder + 5);
+    glass->tut = h;
+  }
+  return {};
+}
 }  // namespace
 
 void RegisterHazardBuilders() {
@@ -363,6 +463,7 @@ void RegisterHazardBuilders() {
   eng::PrefabBuilders::Register("Laser", BuildLaser);
   eng::PrefabBuilders::Register("Spikes", BuildSpikes);
   eng::PrefabBuilders::Register("WoodBox", BuildWoodBox);
+  eng::PrefabBuilders::Register("Glass", BuildGlass);
   eng::PrefabBuilders::Register("Water", BuildWater);
   eng::PrefabBuilders::Register("Waterfall", BuildWaterfall);
   eng::PrefabBuilders::Register("Liquid", BuildLiquid);

@@ -6,6 +6,7 @@
 #include "engine/core/runtime.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/feedback/explosions.hpp"
 #include "game/feedback/sound_manager.hpp"
 #include "engine/time/time.hpp"
 
@@ -139,13 +140,17 @@ const eng::ComponentType& BurstEffect::Type() {
 }
 
 void BurstEffect::Active(eng::Vec3 pos) {
-  transform()->SetPosition(pos);
-  gameObject()->SetActive(true);
-  age_ = 0;
+  Begin(pos);
   for (auto* e : gameObject()->GetComponentsInChildren<eng::ParticleSystem>()) {
     e->Stop(true);
     e->Play();
   }
+}
+
+void BurstEffect::Begin(eng::Vec3 pos) {
+  transform()->SetPosition(pos);
+  gameObject()->SetActive(true);
+  age_ = 0;
   if (flash) {
     flash->gameObject()->SetActive(true);
     flash->transform()->SetLocalPosition(flashHome_);
@@ -300,7 +305,8 @@ void FireworkShell::Update() {
 
 void RegisterEffectTypes() {
   for (const eng::ComponentType* t : {&ImpactEffect::Type(), &ImpactPinEffect::Type(), &BurstEffect::Type(),
-                                      &StarEffect::Type(), &FireworkShell::Type()})
+                                      &StarEffect::Type(), &FireworkShell::Type(), &Explosion::Type(),
+                                      &ExplodeFX::Type(), &ExplodeEffect::Type()})
     (void)t;
 }
 

@@ -66,6 +66,10 @@ class BurstEffect : public EffectAbstract {
   void Active(eng::Vec3, eng::Color, bool) override {}
   void Update() override;
 
+ protected:
+  // Shows it at pos with the flash starting over; plays no emitter.
+  void Begin(eng::Vec3 pos);
+
  private:
   float age_ = 0;
   eng::Vec3 flashHome_{};

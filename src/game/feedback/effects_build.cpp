@@ -5,6 +5,7 @@
 #include "engine/render/renderer.hpp"
 #include "game/feedback/effect_controllers.hpp"
 #include "game/feedback/effects.hpp"
+#include "game/feedback/explosions.hpp"
 #include "game/physics/rope.hpp"
 
 namespace game {
@@ -138,9 +139,10 @@ GameObject* MakeRopeCut(eng::Scene& s, GameObject* holder) {
 }
 
 // An explosion: a hot flash, sparks, smoke and, for the big one, embers and splinters.
+template <typename T>
 GameObject* MakeBlast(eng::Scene& s, GameObject* holder, const char* name, float k, bool debris) {
   GameObject* go = Child(s, holder, name);
-  auto* fx = go->AddComponent<BurstEffect>();
+  auto* fx = go->AddComponent<T>();
   fx->flash = AddSprite(s, go, "Flash", "puff", 1.6f * k, Color::Hex(0xFFD98A), kFlash);
   fx->flashFrom = 0.35f;
   fx->flashTo = 1.7f;
@@ -196,6 +198,58 @@ GameObject* MakeBlast(eng::Scene& s, GameObject* holder, const char* name, float
     embers.order = kSparks;
     AddEmitter(Child(s, go, "Embers"), embers);
   }
+  return go;
+}
+
+ParticleSystem* EmitterOf(GameObject* go, const char* child) {
+  GameObject* c = child ? go->Find(child) : go;
+  return c ? c->GetComponent<ParticleSystem>() : nullptr;
+}
+
+// The scene's blast: rings of fire sized by the blast's force over the sparks and smoke.
+GameObject* MakeExplosion(eng::Scene& s, GameObject* holder, const char* name, float k) {
+  GameObject* go = MakeBlast<Explosion>(s, holder, name, k, true);
+  auto* fx = go->GetComponent<Explosion>();
+  Emit ring;
+  ring.shape = ParticleShape::Circle;
+  ring.from = Color::Hex(0xFFE08A);
+  ring.to = Color::Hex(0xFF5A1F, 0.0f);
+  ring.life = {0.18f, 0.3f};
+  ring.speed = {7 * k, 8 * k};
+  ring.size = {0.3f, 0.4f};
+  ring.drag = 4;
+  ring.count = 28;
+  ring.burstTime = 0.02f;
+  ring.order = kSparks;
+  fx->Main = EmitterOf(go, "Smoke");
+  fx->Sparks = EmitterOf(go, nullptr);
+  fx->Ring = {AddEmitter(Child(s, go, "Ring"), ring)};
+  fx->Debris = {EmitterOf(go, "Splinters"), EmitterOf(go, "Embers")};
+  return go;
+}
+
+// A puff of smoke and a scorch mark that lingers where it went off.
+GameObject* MakeExplodeFX(eng::Scene& s, GameObject* holder, const char* name, float k) {
+  GameObject* go = MakeBlast<ExplodeFX>(s, holder, name, k, false);
+  auto* fx = go->GetComponent<ExplodeFX>();
+  Emit scorch;
+  scorch.from = Color::Hex(0x1A1420, 0.7f);
+  scorch.to = Color::Hex(0x1A1420, 0.0f);
+  scorch.life = {1.0f, 1.4f};
+  scorch.speed = {0, 0.2f};
+  scorch.size = {0.5f * k, 0.8f * k};
+  scorch.sizeOverLife = 1.1f;
+  scorch.count = 4;
+  scorch.order = kSmoke - 1;
+  fx->ps = EmitterOf(go, "Smoke");
+  fx->blackPS = AddEmitter(Child(s, go, "Scorch"), scorch);
+  return go;
+}
+
+// Splinters thrown in the colour they are given.
+GameObject* MakeExplodeEffect(eng::Scene& s, GameObject* holder, const char* name, float k) {
+  GameObject* go = MakeBlast<ExplodeEffect>(s, holder, name, k, false);
+  go->GetComponent<ExplodeEffect>()->debrisPs = {EmitterOf(go, nullptr), EmitterOf(go, "Smoke")};
   return go;
 }
 
@@ -358,10 +412,10 @@ void BuildEffects(eng::GameObject* parent) {
     go->SetActive(false);
     templates[static_cast<size_t>(t)] = go;
   };
-  put(EffectType::Explode, MakeBlast(s, holder, "Explode", 1.0f, false));
+  put(EffectType::Explode, MakeExplodeEffect(s, holder, "Explode", 1.0f));
   put(EffectType::Impact, MakeImpact(s, holder));
   put(EffectType::Rope, MakeRopeCut(s, holder));
-  put(EffectType::TNTExplode, MakeBlast(s, holder, "TNTExplode", 1.4f, true));
+  put(EffectType::TNTExplode, MakeExplosion(s, holder, "TNTExplode", 1.4f));
   put(EffectType::Impact2, MakeImpactPin(s, holder));
   put(EffectType::Coin, MakeCoin(s, holder));
   put(EffectType::Star, MakeStar(s, holder));
@@ -414,10 +468,10 @@ void BuildEffects(eng::GameObject* parent) {
     e.count = 20;
     ctrl->miniBall = AddEmitter(Child(s, ctrlObj, "MiniBall"), e);
   }
-  GameObject* tnt = MakeBlast(s, ctrlObj, "TNTFlash", 1.8f, false);
+  GameObject* tnt = MakeExplodeFX(s, ctrlObj, "TNTFlash", 1.8f);
   tnt->SetActive(false);
   ctrl->TNTEffect = tnt->GetComponent<EffectAbstract>();
-  GameObject* blast = MakeBlast(s, ctrlObj, "Explosion", 1.3f, true);
+  GameObject* blast = MakeExplosion(s, ctrlObj, "Explosion", 1.3f);
   blast->SetActive(false);
   ctrl->explosion = blast->GetComponent<EffectAbstract>();
 

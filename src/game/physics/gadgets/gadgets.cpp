@@ -5,6 +5,7 @@
 #include "engine/core/object.hpp"
 #include "engine/physics/physics.hpp"
 #include "game/physics/gadgets/floaters.hpp"
+#include "game/physics/gadgets/glass.hpp"
 #include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/gadgets/launchers.hpp"
 #include "game/physics/gadgets/movers.hpp"
@@ -26,7 +27,7 @@ void RegisterGadgetTypes() {
         &BlockController::Type(), &ColorObjectController::Type()})
     (void)t;
   for (const eng::ComponentType* t :
-       {&Bomb::Type(), &TNT::Type(), &Saw::Type(), &Laser::Type(), &SpikeTrap::Type(), &WoodBox::Type(),
+       {&Bomb::Type(), &TNT::Type(), &Saw::Type(), &Laser::Type(), &SpikeTrap::Type(), &WoodBox::Type(), &GlassController::Type(),
         &WaterZone::Type(), &Waterfall::Type(), &LiquidManager::Type(), &LiquidGenarate::Type(),
         &AlphaChannelPicker::Type(), &BubbleZone::Type(), &Balloon::Type(), &Pump::Type(), &Pipe::Type()})
     (void)t;

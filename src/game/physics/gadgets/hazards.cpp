@@ -12,6 +12,7 @@
 #include "game/feedback/effect_manager.hpp"
 #include "game/physics/bowling_ball.hpp"
 #include "game/physics/gadgets/floaters.hpp"
+#include "game/physics/gadgets/glass.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
 #include "game/progress/prefs.hpp"
@@ -49,7 +50,8 @@ int Blast(const BlastParams& s) {
   std::vector<eng::Rigidbody2D*> bodies;
   for (int i = 0; i < n && static_cast<int>(bodies.size()) < kBlastCap; ++i) {
     eng::Rigidbody2D* b = found[i]->attachedRigidbody();
-    if (!b || b->bodyType != eng::RigidbodyType2D::Dynamic) continue;
+    // Glass breaks in a blast even where it stands fixed.
+    if (!b || (b->bodyType != eng::RigidbodyType2D::Dynamic && !b->gameObject()->GetComponent<GlassController>())) continue;
     if (s.self && b->gameObject() == s.self) continue;
     if (std::find(bodies.begin(), bodies.end(), b) != bodies.end()) continue;
     bodies.push_back(b);
@@ -61,6 +63,10 @@ int Blast(const BlastParams& s) {
     const float dist = to.Length();
     Vec2 d = dist > 1e-4f ? to * (1.0f / dist) : Vec2{0, 1};
     const float k = s.falloff ? std::clamp(1.0f - dist / std::max(s.radius, 1e-3f), 0.0f, 1.0f) : 1.0f;
+    if (auto* glass = go->GetComponent<GlassController>()) {
+      glass->GlassBreak(d);
+      continue;
+    }
     b->SetVelocity({0, 0});
     if (auto* pin = go->GetComponent<Pin>()) {
       pin->Explode({d * (s.force * k), 0});
@@ -133,7 +139,9 @@ void Bomb::Explode() {
   gadget::RandomSfx(exlodeSFXs, 0.4f);
   gadget::Shake(0.3f, 0.25f);
   Vibrate(60);
-  PlayAt(EffectType::TNTExplode, c);
+  // The blast's picture grows with its force.
+  if (auto* m = EffectManager::Instance)
+    if (auto* e = m->GetEffect(EffectType::TNTExplode)) e->Active({c, 0}, force);
 }
 
 void Bomb::DelayExplode(float delay) {
