@@ -63,6 +63,7 @@ bool HintDemo::Request() {
   if (PrefInfo::GetCoin() < price) {
     state = "refused";
     TraceHint(d, state, price);
+    if (onRefused) onRefused(price);
     return false;
   }
   if (!Demonstrate()) return false;

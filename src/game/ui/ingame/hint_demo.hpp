@@ -40,6 +40,8 @@ class HintDemo : public eng::Component {
   // "missing" (no stored script); empty before the first.
   std::string state;
   int lastPrice = 0;  // coins the last hint cost
+  // Called with the price when too few coins refuse a hint (the scene shows its notice).
+  std::function<void(int price)> onRefused;
 
   // The HUD's hint button: takes the price (the level's first hint is free) and starts.
   // False, with nothing spent, when it cannot start.

@@ -28,6 +28,7 @@
 #include "game/ui/ingame/connection.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/level/map_views.hpp"
+#include "game/ui/menus/mode_menu.hpp"
 #include "game/ui/shop/shop_panel.hpp"
 
 namespace game {
@@ -591,6 +592,12 @@ void WinGamePanel::OnNext() {
       return;
     }
     if (gc) gc->StopCorou();
+  }
+  // The level that opens the other modes says so; the message goes on to the next level.
+  if (mode == GameMode::Normal && c && c->nextLevelMessage && TakeModesOpenNews(LevelOfPlay())) {
+    Deactive();
+    c->nextLevelMessage->SetUp("NEW MODES", "HARD MODE and STAR MODE are open!\nFind them under MODES\non the home screen.");
+    return;
   }
   if (c) c->NextLevel();
   Deactive();
