@@ -651,6 +651,14 @@ void WinGamePanel::StartStars() {
   PlayFireWork();
 }
 
+const eng::ComponentType& X2Coin::Type() {
+  static eng::ComponentType& t = eng::Describe<X2Coin>("X2Coin", &AnimatedButton::Type()).type();
+  return t;
+}
+void X2Coin::Action() {
+  if (WinGamePanel::Instance) WinGamePanel::Instance->OnClickX2CoinButton();
+}
+
 // ---- one star ----
 
 const eng::ComponentType& StarImgWinGame::Type() {
