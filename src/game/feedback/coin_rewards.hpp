@@ -32,6 +32,7 @@ class Noticoin : public PanelInterface {
  public:
   eng::Handle<eng::Text> messageText;
 
+  using PanelInterface::SetUp;
   // Opens it for something that costs `price` coins.
   void SetUp(int price);
   void OnClose() override;
