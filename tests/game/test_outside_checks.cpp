@@ -272,7 +272,8 @@ TEST(OutsideChecks, AHintDemonstratesAWinThenRestartsTheLevelUnstored) {
 }
 
 // The level's first hint is free; later ones cost the stored price (30 unless set), and too few
-// coins start nothing but a request for a rewarded advertisement (none loads headless).
+// coins with no rewarded advertisement loaded (none loads headless) start nothing: the notice
+// offers coins instead.
 TEST(OutsideChecks, AHintAfterTheFirstCostsItsPrice) {
   struct Case {
     const char* prefs;
@@ -281,7 +282,7 @@ TEST(OutsideChecks, AHintAfterTheFirstCostsItsPrice) {
   } cases[] = {
       {R"({"Coin": 100})", "playing", 100},
       {R"({"Coin": 100, "HintUse_12": 1})", "playing", 70},
-      {R"({"Coin": 29, "HintUse_12": 1})", "asking", 29},
+      {R"({"Coin": 29, "HintUse_12": 1})", "refused", 29},
       {R"({"Coin": 10, "HintUse_12": 2, "HintPrice": 10})", "playing", 0},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "game/feedback/coin_rewards.hpp"
 
+#include "engine/input/input.hpp"
+#include "engine/time/time.hpp"
 #include "engine/ui/text.hpp"
 #include "game/feedback/message_controller.hpp"
 #include "game/feedback/reward_fly.hpp"
@@ -60,12 +62,37 @@ void FreeCoinBtn::OnRewardedFreeCoin() {
   if (auto* m = c->restoreSuccess.get()) m->SetUp("CONGRATULATION", "HERE ARE 100 COINS", {});
 }
 
-void Noticoin::OnClose() {
+void Noticoin::SetUp(int price) {
+  if (visible()) return;
+  if (messageText)
+    messageText->SetText("This costs " + std::to_string(price) + " coins,\nyou have " +
+                         std::to_string(PrefInfo::GetCoin()) + ".\nGet more in the shop!");
+  timeScale_ = eng::Time::timeScale();
+  eng::Time::SetTimeScale(0);
+  if (auto* c = Controller::Instance) c->canBack = false;
+  Active();
+}
+
+// Back to where it was opened: the level goes on.
+void Noticoin::Leave() {
   Hide();
-  if (auto* c = Controller::Instance; c && c->shopPanel) {
-    if (!c->shopPanel->visible()) c->shopPanel->Active();
-    c->shopPanel->OnClickCoinBtn();
-  }
+  if (eng::Time::timeScale() == 0) eng::Time::SetTimeScale(timeScale_);
+  if (auto* c = Controller::Instance) c->canBack = true;
+}
+
+void Noticoin::Dismiss() { Leave(); }
+
+void Noticoin::OnClose() {
+  Leave();
+  auto* c = Controller::Instance;
+  if (!c) return;
+  // The level is left as the home button leaves it, then the coin page opens.
+  c->DelayHomeMenu();
+  c->StartCoroutine(c->OnClickPlusCoin());
+}
+
+void Noticoin::Update() {
+  if (eng::Input::GetKeyDown(eng::Key::Escape)) Dismiss();
 }
 
 GiftPanel* BuildGiftPanel(eng::GameObject* popups) {
@@ -80,6 +107,19 @@ GiftPanel* BuildGiftPanel(eng::GameObject* popups) {
   menu_build::OnPress(RoundButton(p.card, "CloseButton", "icon_close", {370, 430}, 110, pal::Coral), [g] { g->OnClickOK(); });
   p.root->SetActive(false);
   return g;
+}
+
+Noticoin* BuildNoticoin(eng::GameObject* popups) {
+  using namespace ui;
+  Popup p = MakePopup(popups, "Noticoin", {860, 860}, "NOT ENOUGH COINS");
+  auto* n = p.root->AddComponent<Noticoin>();
+  Picture(p.card, "Coin", "coin", {0, 190}, {200, 200});
+  n->messageText = Label(p.card, "Message", "", {0, -40}, {760, 220}, 50);
+  GameObject* get = ChunkyButton(p.card, "GetCoinsButton", "GET COINS", {0, -250}, {480, 160}, pal::Gold, "coin");
+  menu_build::OnPress(get, [n] { n->OnClose(); });
+  menu_build::OnPress(RoundButton(p.card, "CloseButton", "icon_close", {370, 370}, 110, pal::Coral), [n] { n->Dismiss(); });
+  p.root->SetActive(false);
+  return n;
 }
 
 }  // namespace game

@@ -4,6 +4,10 @@
 #include "engine/core/registry.hpp"
 #include "game/flow/panel.hpp"
 
+namespace eng {
+class Text;
+}
+
 namespace game {
 
 // 100 coins for a rewarded advertisement watched to its end (at once with the test switch).
@@ -19,16 +23,31 @@ class FreeCoinBtn : public eng::Component {
   bool asking_ = false;  // one request at a time: a second tap while it loads asks nothing
 };
 
-// The not-enough-coins notice: closing it leads to the shop's coin page.
+// The not-enough-coins notice, shown over a level when a hint costs more than the player
+// has. The level waits (time scale 0) while it is open, and the back key stays with it.
+// OnClose (its GET COINS button) leaves the level for the shop's coin page; Dismiss (its close
+// button and the back key) goes back to the level.
 class Noticoin : public PanelInterface {
   SF_COMPONENT(Noticoin)
  public:
+  eng::Handle<eng::Text> messageText;
+
+  using PanelInterface::SetUp;
+  // Opens it for something that costs `price` coins.
+  void SetUp(int price);
   void OnClose() override;
-  void ClosePanel() override { OnClose(); }
+  void Dismiss();
+  void ClosePanel() override { Dismiss(); }
+  void Update() override;
+
+ private:
+  void Leave();
+  float timeScale_ = 1;
 };
 
 // The gift pop-up (screen `gift`), holding a free-coins button.
 class GiftPanel;
 GiftPanel* BuildGiftPanel(eng::GameObject* popups);
+Noticoin* BuildNoticoin(eng::GameObject* popups);
 
 }  // namespace game

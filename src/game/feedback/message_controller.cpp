@@ -31,6 +31,32 @@ void GiftPanel::ClosePanel() {
   if (auto* c = Controller::Instance; c && c->current == screen::gift) c->current = screen::home;
 }
 
+const eng::ComponentType& MessagePanel::Type() {
+  static eng::ComponentType& t = eng::Describe<MessagePanel>("MessagePanel")
+                                     .Field("title", &MessagePanel::title)
+                                     .Field("messageText", &MessagePanel::messageText)
+                                     .type();
+  return t;
+}
+
+void MessagePanel::SetUp(const std::string& titleText, const std::string& text) {
+  if (title) title->SetText(titleText);
+  if (messageText) messageText->SetText(text);
+  Active();
+}
+void MessagePanel::OnEnable() {
+  if (auto* c = Controller::Instance) c->canBack = false;
+}
+void MessagePanel::ClosePanel() {
+  // Once: a second closing clip must not skip a level.
+  if (!visible()) return;
+  Hide();
+  auto* c = Controller::Instance;
+  if (!c) return;
+  c->canBack = true;
+  c->NextLevel();
+}
+
 void MessageController::Show(const std::string& titleText, const std::string& messageText, Layout layout,
                              int skinID) {
   const bool skin = layout == Layout::Skin || layout == Layout::ShopSkin;

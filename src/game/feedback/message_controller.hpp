@@ -62,6 +62,21 @@ class MessageController : public PanelInterface {
   std::function<void()> callback_;
 };
 
+// The next-level message: a note between a won level and the next. Its OK closes it, and
+// the closing goes on to the next level (Controller::NextLevel); until then the back key
+// waits.
+class MessagePanel : public PanelInterface {
+  SF_COMPONENT(MessagePanel)
+ public:
+  eng::Handle<eng::Text> title, messageText;
+
+  using PanelInterface::SetUp;
+  void SetUp(const std::string& titleText, const std::string& text);
+  void OnEnable() override;
+  void OnClickOkButton() { Deactive(); }
+  void ClosePanel() override;
+};
+
 // The gift of coins (built by BuildGiftPanel): the screen is `gift` while it shows.
 class GiftPanel : public PanelInterface {
   SF_COMPONENT(GiftPanel)

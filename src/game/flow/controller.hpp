@@ -35,6 +35,7 @@ class WatchAdPanel;
 class GiftPanel;
 class SpecialLevelPanel;
 class MessageController;
+class MessagePanel;
 class RatePanel;
 class NotiNextChapter;
 class NotiBuyChapter;
@@ -98,6 +99,7 @@ class Controller : public eng::Component {
   eng::Handle<NotiNextChapter> notiNextChapter;
   eng::Handle<NotiBuyChapter> notiBuyChapter;
   eng::Handle<NotiComingSoon> notiComingSoon;
+  eng::Handle<MessagePanel> nextLevelMessage;  // a note before the next level
   eng::Handle<MessageController> notiNoAdsAvail;
   eng::Handle<MessageController> restoreSuccess;
   eng::Handle<eng::GameObject> tutlv1;

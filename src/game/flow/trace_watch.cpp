@@ -25,6 +25,7 @@ std::vector<const eng::GameObject*> Watched(const Controller& c) {
   out.reserve(list.size() + 1);
   for (const eng::Component* p : list) out.push_back(p ? p->gameObject() : nullptr);
   out.push_back(c.pleaseWaitPanel.get());
+  if (c.nextLevelMessage) out.push_back(c.nextLevelMessage->gameObject());
   return out;
 }
 }  // namespace

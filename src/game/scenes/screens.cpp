@@ -12,6 +12,7 @@
 #include "game/services/ads/ad_panels.hpp"
 #include "game/services/cloud/cloud_save.hpp"
 #include "game/ui/ingame/game_ui.hpp"
+#include "game/ui/ingame/hint_demo.hpp"
 #include "game/ui/kit.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "game/ui/settings/build_settings.hpp"
@@ -71,6 +72,17 @@ MessageController* MessageBox(GameObject* parent, const std::string& name) {
   GameObject* close = RoundButton(p.card, "CloseButton", "icon_close", {370, 300}, 110, pal::Coral);
   close->AddComponent<AnimatedButton>()->onActive = [m] { m->OnClickClose(); };
   m->closeButton = close;
+  p.root->SetActive(false);
+  return m;
+}
+
+MessagePanel* NextLevelMessage(GameObject* parent) {
+  Popup p = MakePopup(parent, "NextLevelMessage", {860, 760}, "MESSAGE");
+  auto* m = p.root->AddComponent<MessagePanel>();
+  m->title = p.title;
+  m->messageText = Label(p.card, "Message", "", {0, 90}, {780, 300}, 50);
+  GameObject* ok = ChunkyButton(p.card, "OkButton", "NEXT LEVEL", {0, -200}, {480, 160}, pal::Go, "icon_play");
+  ok->AddComponent<AnimatedButton>()->onActive = [m] { m->OnClickOkButton(); };
   p.root->SetActive(false);
   return m;
 }
@@ -177,12 +189,19 @@ void BuildScreens(Controller& c, GameObject* root) {
   c.quitPanel = exit;
 
   c.messagePanel = MessageBox(popups, "MessagePanel");
+  c.nextLevelMessage = NextLevelMessage(popups);
   c.notiNoAdsAvail = MessageBox(popups, "NotiNoAdsAvail");
   c.restoreSuccess = MessageBox(popups, "RestoreSuccess");
   c.ratePanel = BuildRatePanel(popups);
   c.watchAdPanel = BuildWatchAdPanel(popups);
   c.wifiPanel = BuildWifiPanel(popups);
   c.giftPanel = BuildGiftPanel(popups);
+  // A hint refused for too few coins points to the shop's coin page.
+  eng::Handle<Noticoin> notiCoin(BuildNoticoin(popups));
+  if (auto* hint = c.gameUI ? c.gameUI->GetComponent<HintDemo>() : nullptr)
+    hint->onRefused = [notiCoin](int price) {
+      if (notiCoin) notiCoin->SetUp(price);
+    };
 
   GameObject* cont = Fill(popups, "ContinuePanel");
   cont->SetActive(false);

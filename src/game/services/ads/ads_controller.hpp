@@ -113,15 +113,29 @@ class ScriptAds : public IAdsController {
 
 // The desktop's own advertisements: full-screen ads of this game's modes and skins, drawn by
 // its art code and labelled as ads of this game. An interstitial can be closed after 2 s; a
-// rewarded one counts down kRewardSeconds and can be closed early, without the reward.
+// rewarded one counts down kRewardSeconds and can be closed early, without the reward. Which
+// page comes up is drawn from the cosmetic random source, never the one shown last (in this
+// run or the one before: the store keeps it).
+//
+// The banner is a strip across the bottom kBannerHeight logical pixels of the screen. Once
+// asked for, it shows only on the menu pages, whose controls all sit above it; in a level,
+// over its panels and under pop-ups that change the screen it stays hidden, so it never
+// covers a control or the bottom of a level.
 class HouseAdView;
+class HouseBannerView;
 class HouseAds : public IAdsController {
  public:
   HouseAds();
   ~HouseAds() override;
   static constexpr double kCloseAfter = 2.0;
   static constexpr int kRewardSeconds = 5;
+  static constexpr float kBannerHeight = 130;
+  // Seconds of real time one banner page stays before the next.
+  static constexpr double kBannerTurnSeconds = 30;
   void Init(MasterAdsController* ctr, std::function<void()> ready) override;
+  void LoadBanner() override;
+  bool ShowBanner() override;
+  void HideBanner() override;
   void LoadInterstitial() override;
   bool ShowInterstitial() override;
   bool IsInterstitialReady() override { return interLoaded_; }
@@ -132,16 +146,23 @@ class HouseAds : public IAdsController {
   // The close button of the ad on screen.
   void Close();
   MasterAdsController* controller() const { return ctr_; }
+  bool bannerWanted() const { return bannerWanted_; }
+  // Whether the banner strip is on screen now.
+  bool bannerShown() const;
+  // The page of the next advertisement: any but `last` (-1: any at all).
+  static int PickPage(int last);
+  static int PageCount();
 
  private:
   void Open(bool rewarded);
   // Views on screen reach this adapter through it; it reads null once the adapter is gone.
   std::shared_ptr<HouseAds*> self_;
   eng::Handle<HouseAdView> view_;
+  eng::Handle<HouseBannerView> banner_;
   MasterAdsController* ctr_ = nullptr;
   bool interLoaded_ = false, rewardLoaded_ = false;
   bool interLoading_ = false, rewardLoading_ = false;
-  int shown_ = 0;  // which house ad comes next
+  bool bannerWanted_ = false;
 };
 
 // "house", "none" or "script:FILE"; null and a message in `error` for anything else.

@@ -1,11 +1,20 @@
-// The house advertisements: pages of this game's own modes and skins, drawn in code.
+// The house advertisements: pages of this game's own modes and skins, drawn in code, and the
+// banner strip.
 #include <array>
 #include <memory>
 
 #include "engine/core/log.hpp"
 #include "engine/core/runtime.hpp"
+#include "engine/core/trace.hpp"
+#include "engine/storage/kv_store.hpp"
 #include "engine/time/time.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_canvas.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/flow/controller.hpp"
+#include "game/progress/pref_info.hpp"
+#include "game/progress/prefs.hpp"
 #include "game/services/ads/ads_controller.hpp"
 #include "game/services/ads/master_ads_controller.hpp"
 #include "game/ui/kit.hpp"
@@ -24,17 +33,86 @@ constexpr int kHouseAdOrder = 900;
 struct HouseAdPage {
   const char* headline;
   const char* line;
+  const char* strap;  // the banner's line
   std::array<const char*, 3> art;
   eng::Color top, bottom;
 };
-const std::array<HouseAdPage, 3> kPages{{
-    {"CHALLENGE MODE", "Ten hard levels,\nplayed round after round", {"icon_trophy", "chapter_preview_3", "badge_crown"},
-     eng::Color::Hex(0x2E2477), eng::Color::Hex(0x140F2E)},
-    {"NEW PIN SKINS", "Dress your pins\nin the shop", {"pin_skin_3", "pin_skin_5", "pin_skin_7"},
-     eng::Color::Hex(0x0E6B5C), eng::Color::Hex(0x0A2E33)},
-    {"SPECIAL LEVELS", "Collect three stars\nin every round", {"rocket", "gift_box", "star_slot"},
-     eng::Color::Hex(0x7A2E8E), eng::Color::Hex(0x2A0F3A)},
+const std::array<HouseAdPage, 5> kPages{{
+    {"CHALLENGE MODE", "Ten hard levels,\nplayed round after round", "Ten hard levels, round after round",
+     {"icon_trophy", "chapter_preview_3", "badge_crown"}, eng::Color::Hex(0x2E2477), eng::Color::Hex(0x140F2E)},
+    {"NEW PIN SKINS", "Dress your pins\nin the shop", "Dress your pins in the shop",
+     {"pin_skin_3", "pin_skin_5", "pin_skin_7"}, eng::Color::Hex(0x0E6B5C), eng::Color::Hex(0x0A2E33)},
+    {"SPECIAL LEVELS", "Collect three stars\nin every round", "Three stars in every round",
+     {"rocket", "gift_box", "star_slot"}, eng::Color::Hex(0x7A2E8E), eng::Color::Hex(0x2A0F3A)},
+    {"NEW BALL SKINS", "Roll in style:\nnew balls in the shop", "Roll in style with a new ball",
+     {"ball_skin_2", "ball_skin_4", "ball_skin_6"}, eng::Color::Hex(0x1D4E89), eng::Color::Hex(0x0B1F3A)},
+    {"BONUS LEVELS", "Coins to grab after\nevery 15th level", "Coins to grab after every 15th level",
+     {"coin", "chapter_preview_2", "coin"}, eng::Color::Hex(0x8A5A12), eng::Color::Hex(0x3A2206)},
 }};
+
+// Over the menu pages and the top bar, under the pop-ups and the full-screen ads.
+constexpr int kBannerOrder = 25;
+
+// The page last shown, kept so that the next run starts on another one: the cosmetic source
+// draws the same in every run of one seed.
+constexpr const char* kLastPageKey = "HouseAdPage";
+constexpr const char* kLastBannerKey = "HouseBannerPage";
+int StoredPage(const char* key) { return PrefInfo::GetRanged(key, -1, -1, static_cast<int>(kPages.size()) - 1); }
+int NextPage(const char* key) {
+  const int page = HouseAds::PickPage(StoredPage(key));
+  Prefs().SetInt(key, page);
+  return page;
+}
+
+// Screens where nothing of a level lies under the strip.
+bool MenuScreen() {
+  auto* c = Controller::Instance;
+  if (!c) return false;
+  switch (c->current) {
+    case screen::home:
+    case screen::menuchap:
+    case screen::menulevel:
+    case screen::shop:
+    case screen::setting:
+    case screen::challengemenu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Anything taller is a page's backdrop, which the banner may cover.
+constexpr float kBackdropHeight = 1000;
+
+bool Overlap(const eng::Rect& a, const eng::Rect& b) {
+  return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+// Whether a widget of `go`'s tree is drawn inside `strip`: a control, a notice, a line of text.
+bool DrawnIn(const eng::GameObject& go, const eng::WidgetFrame& parent, const eng::Rect& strip) {
+  if (!go.activeSelf()) return false;
+  const eng::WidgetFrame f = eng::ChildFrame(go, parent);
+  if (auto* g = go.GetComponent<eng::Graphic>(); g && g->enabled() && g->color.a > 0.05f) {
+    const eng::Rect r = f.Bounds();
+    if (r.height < kBackdropHeight && Overlap(r, strip)) return true;
+  }
+  for (const auto& child : go.children())
+    if (DrawnIn(*child, f, strip)) return true;
+  return false;
+}
+
+// Whether the screens under the banner leave its strip empty now.
+bool StripIsFree(const eng::Rect& strip) {
+  auto* ui = eng::UiSystem::Find();
+  if (!ui) return false;
+  for (eng::UiCanvas* canvas : ui->SortedCanvases()) {
+    if (canvas->sortingOrder >= kBannerOrder) break;
+    const eng::GameObject& go = *canvas->gameObject();
+    const eng::GameObject* parent = go.parent();
+    if (DrawnIn(go, parent ? eng::FrameOf(*parent) : eng::WidgetFrame::Screen(), strip)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -139,6 +217,93 @@ eng::GameObject* BuildHouseAd(int pageIndex, bool rewarded, HouseAdView*& view) 
 
 }  // namespace
 
+// The banner strip. It follows what the adapter was asked and what the screen leaves room
+// for, once a frame on real time, and turns its page every kBannerTurnSeconds.
+class HouseBannerView : public eng::Component {
+  SF_COMPONENT(HouseBannerView)
+ public:
+  std::weak_ptr<HouseAds*> owner;
+  eng::Handle<eng::GameObject> strip;
+  eng::Handle<eng::Image> back;
+  eng::Handle<eng::Image> art;
+  eng::Handle<eng::Text> headline, line;
+  int page = -1;
+  double turnAt = 0;
+
+  void Update() override {
+    auto p = owner.lock();
+    if (!p || !*p) {
+      eng::CurrentScene().Destroy(gameObject());
+      return;
+    }
+    const bool show = (*p)->bannerWanted() && HasRoom();
+    if (show && eng::Time::unscaledTime() >= turnAt) Turn();
+    if (!strip || strip->activeSelf() == show) return;
+    strip->SetActive(show);
+    eng::Trace::Event("ad_banner", [&] { return eng::Json{{"shown", show}, {"page", page}}; });
+  }
+  bool shown() const { return strip && strip->activeInHierarchy(); }
+
+  // The screen is a menu and nothing of it lies in the strip. Looked at a few times a second:
+  // the pages change only with a press or an animation.
+  bool HasRoom() {
+    if (!MenuScreen()) return false;
+    const double now = eng::Time::unscaledTime();
+    if (now < lookAgainAt_) return room_;
+    lookAgainAt_ = now + 0.25;
+    room_ = StripIsFree({0, 0, 1080, HouseAds::kBannerHeight});
+    return room_;
+  }
+
+  void Turn() {
+    page = NextPage(kLastBannerKey);
+    turnAt = eng::Time::unscaledTime() + HouseAds::kBannerTurnSeconds;
+    const HouseAdPage& pg = kPages[static_cast<size_t>(page)];
+    if (back) {
+      back->color = pg.top;
+      back->gradientColor = pg.bottom;
+    }
+    if (art) art->sprite = pg.art[1];
+    if (headline) headline->SetText(pg.headline);
+    if (line) line->SetText(pg.strap);
+  }
+
+ private:
+  double lookAgainAt_ = 0;
+  bool room_ = false;
+};
+
+const eng::ComponentType& HouseBannerView::Type() {
+  static eng::ComponentType& t = eng::Describe<HouseBannerView>("HouseBannerView").type();
+  return t;
+}
+
+namespace {
+
+HouseBannerView* BuildBanner() {
+  eng::GameObject* root = eng::CurrentScene().CreateObject("HouseBanner");
+  eng::GameObject* canvas = ui::Canvas(root, "Canvas", kBannerOrder);
+  const float h = HouseAds::kBannerHeight;
+  eng::GameObject* strip = ui::Widget(canvas, "Strip", {0, h / 2}, {1080, h}, {0.5f, 0});
+  auto* view = root->AddComponent<HouseBannerView>();
+  view->strip = strip;
+  // It takes the presses on it: nothing under it is pressed by a miss.
+  view->back = ui::Box(strip, kPages[0].top, kPages[0].bottom, 0, false);
+  view->art = ui::Picture(strip, "Art", kPages[0].art[1], {-460, 0}, {104, 104});
+  view->headline = ui::Label(strip, "Headline", "", {-50, 24}, {680, 60}, 44, Gold);
+  view->line = ui::Label(strip, "Line", "", {-50, -28}, {680, 48}, 32);
+  // The label says plainly whose advertisement this is.
+  eng::GameObject* tag = ui::Widget(strip, "AdLabel", {420, 0}, {210, 108});
+  ui::Box(tag, ui::pal::Ribbon, ui::pal::Ribbon, 24, false)->raycastTarget = false;
+  ui::Label(tag, "Text", "AD", {0, 20}, {190, 52}, 42);
+  ui::Label(tag, "Maker", "SLATE FABLE", {0, -26}, {196, 40}, 28);
+  strip->SetActive(false);
+  eng::CurrentScene().DontDestroyOnLoad(root);
+  return view;
+}
+
+}  // namespace
+
 HouseAds::HouseAds() : self_(std::make_shared<HouseAds*>(this)) {}
 HouseAds::~HouseAds() { *self_ = nullptr; }
 
@@ -181,7 +346,7 @@ bool HouseAds::ShowRewardedVideo() {
 
 void HouseAds::Open(bool rewarded) {
   HouseAdView* view = nullptr;
-  eng::GameObject* root = BuildHouseAd(shown_++, rewarded, view);
+  eng::GameObject* root = BuildHouseAd(NextPage(kLastPageKey), rewarded, view);
   eng::CurrentScene().DontDestroyOnLoad(root);
   view->owner = self_;
   view_ = eng::Handle<HouseAdView>(view);
@@ -192,5 +357,37 @@ void HouseAds::Open(bool rewarded) {
 void HouseAds::Close() {
   if (view_) view_->Close();
 }
+
+}  // namespace game
+
+namespace game {
+
+int HouseAds::PageCount() { return static_cast<int>(kPages.size()); }
+
+int HouseAds::PickPage(int last) {
+  auto& r = eng::Runtime::Get().cosmeticRandom;
+  const int n = PageCount();
+  if (last < 0 || last >= n) return r.RangeInt(0, n);
+  return (last + 1 + r.RangeInt(0, n - 1)) % n;
+}
+
+// Drawn here: ready at once.
+void HouseAds::LoadBanner() {
+  if (ctr_) ctr_->currentLoadedBannerCtr = this;
+}
+
+bool HouseAds::ShowBanner() {
+  bannerWanted_ = true;
+  if (!banner_ && eng::Runtime::Exists()) {
+    HouseBannerView* view = BuildBanner();
+    view->owner = self_;
+    banner_ = eng::Handle<HouseBannerView>(view);
+  }
+  return true;
+}
+
+void HouseAds::HideBanner() { bannerWanted_ = false; }
+
+bool HouseAds::bannerShown() const { return banner_ && banner_->shown(); }
 
 }  // namespace game

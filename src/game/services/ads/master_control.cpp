@@ -75,6 +75,11 @@ void MasterControl::HideBanner() {
 }
 bool MasterControl::AdOnScreen() { return Scheduler() && Scheduler()->adOnScreen(); }
 
+bool MasterControl::RewardedReady() {
+  if (Controller::Instance && Controller::Instance->isTest) return true;
+  return Scheduler() && Scheduler()->currentLoadedRewardCtr != nullptr;
+}
+
 void MasterControl::Install(std::unique_ptr<IAdsController> adapter) {
   std::vector<std::unique_ptr<IAdsController>> chain;
   if (adapter) chain.push_back(std::move(adapter));

@@ -24,6 +24,9 @@ struct MasterControl {
   static void ShowRewardedAd(RewardCallback callback);
   static void ShowBanner();
   static void HideBanner();
+  // Whether a rewarded advertisement is loaded and could be shown now (always with the test
+  // switch on).
+  static bool RewardedReady();
   // Whether a full-screen advertisement is on screen (reminders are not scheduled then).
   static bool AdOnScreen();
 

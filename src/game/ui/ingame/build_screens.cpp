@@ -378,7 +378,7 @@ WinGamePanel* BuildWinPanel(GameObject* canvas) {
   const float bx = 90;
   GameObject* x2 = ChunkyButton(card, "X2CoinButton", "X2 COIN", {bx, Y(-190)}, {520, 150}, pal::Gold, "icon_video");
   w->XCoinText = Caption(x2);
-  OnPress(x2, [] { if (WinGamePanel::Instance) WinGamePanel::Instance->OnClickX2CoinButton(); });
+  Act<X2Coin>(x2);
   w->x2CoinButton = x2;
   GameObject* free = ChunkyButton(card, "FreePinButton", "", {bx, Y(-190)}, {520, 160}, pal::Go, "icon_video");
   GameObject* claim = Widget(free, "Label", {40, 2}, {230, 80});

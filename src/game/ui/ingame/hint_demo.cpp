@@ -62,7 +62,15 @@ bool HintDemo::Request() {
   const LevelData d = *gc->selectedLevelData;
   // The one place a hint is paid for.
   const int price = HintUses(d) == 0 ? 0 : HintPrice();
-  if (PrefInfo::GetCoin() < price) return AskForAd(d);
+  if (PrefInfo::GetCoin() < price) {
+    // An advertisement pays only when one is there to watch; else the notice offers coins
+    // (with no network a request could wait for ever).
+    if (MasterControl::RewardedReady()) return AskForAd(d, price);
+    state = "refused";
+    TraceHint(d, state, price, "coins");
+    if (onRefused) onRefused(price);
+    return false;
+  }
   if (!Demonstrate()) return false;
   if (price > 0) PrefInfo::SetCoin(PrefInfo::GetCoin() - price);
   Counted(d, price, price > 0 ? "coins" : "free");
@@ -76,11 +84,11 @@ void HintDemo::Counted(const LevelData& d, int price, const char* paid) {
   TraceHint(d, state, price, paid);
 }
 
-bool HintDemo::AskForAd(const LevelData& d) {
+bool HintDemo::AskForAd(const LevelData& d, int price) {
   state = "asking";
   TraceHint(d, state, 0, "ad");
   eng::Handle<HintDemo> self(this);
-  MasterControl::ShowRewardedAd([self, d](bool success, bool) {
+  MasterControl::ShowRewardedAd([self, d, price](bool success, bool) {
     HintDemo* demo = self.get();
     if (!demo || demo->state != "asking") return;
     auto* gc = GameController::Instance;
@@ -90,6 +98,7 @@ bool HintDemo::AskForAd(const LevelData& d) {
     if (!success || !same) {
       demo->state = "refused";
       TraceHint(d, demo->state, 0, "ad");
+      if (same && demo->onRefused) demo->onRefused(price);
       return;
     }
     // Paid; it plays once the advertisement is closed (Update), or the hand's presses would

@@ -43,6 +43,9 @@ class HintDemo : public eng::Component {
   std::string state;
   int lastPrice = 0;     // coins the last hint cost
   std::string lastPaid;  // how: "free" (a level's first), "coins", "ad"
+  // Called with the price when a hint the coins could not pay is not paid by an advertisement
+  // either (the scene shows its notice).
+  std::function<void(int price)> onRefused;
 
   // The HUD's hint button: the level's first hint is free; a later one takes its price in
   // coins, or, with too few coins, asks for a rewarded advertisement and starts once one has
@@ -59,7 +62,7 @@ class HintDemo : public eng::Component {
 
  private:
   void Finish(const std::string& how, bool restart);
-  bool AskForAd(const LevelData& d);
+  bool AskForAd(const LevelData& d, int price);
   void StartPaid();
   void Counted(const LevelData& d, int price, const char* paid);
   void Unhook();

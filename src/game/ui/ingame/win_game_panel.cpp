@@ -28,6 +28,7 @@
 #include "game/ui/ingame/connection.hpp"
 #include "game/ui/ingame/game_ui.hpp"
 #include "game/level/map_views.hpp"
+#include "game/ui/menus/mode_menu.hpp"
 #include "game/ui/shop/shop_panel.hpp"
 
 namespace game {
@@ -592,6 +593,12 @@ void WinGamePanel::OnNext() {
     }
     if (gc) gc->StopCorou();
   }
+  // The level that opens the other modes says so; the message goes on to the next level.
+  if (mode == GameMode::Normal && c && c->nextLevelMessage && TakeModesOpenNews(LevelOfPlay())) {
+    Deactive();
+    c->nextLevelMessage->SetUp("NEW MODES", "HARD MODE and STAR MODE are open!\nFind them under MODES\non the home screen.");
+    return;
+  }
   if (c) c->NextLevel();
   Deactive();
 }
@@ -642,6 +649,14 @@ void WinGamePanel::StartStars() {
   }
   if (auto* first = starImgs[0]->GetComponent<StarImgWinGame>()) first->Appear();
   PlayFireWork();
+}
+
+const eng::ComponentType& X2Coin::Type() {
+  static eng::ComponentType& t = eng::Describe<X2Coin>("X2Coin", &AnimatedButton::Type()).type();
+  return t;
+}
+void X2Coin::Action() {
+  if (WinGamePanel::Instance) WinGamePanel::Instance->OnClickX2CoinButton();
 }
 
 // ---- one star ----

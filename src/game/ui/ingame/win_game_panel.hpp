@@ -8,6 +8,7 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/time/routine.hpp"
+#include "game/flow/buttons.hpp"
 #include "game/flow/panel.hpp"
 #include "game/level/catalogue.hpp"
 
@@ -120,6 +121,13 @@ class StarImgWinGame : public eng::Component, public eng::IAnimationEventReceive
   void Reset();
   void Appear();
   void OnAnimationEvent(const std::string& function) override;
+};
+
+// The double-coins button: its press animation ends in the panel's OnClickX2CoinButton.
+class X2Coin : public AnimatedButton {
+  SF_COMPONENT(X2Coin)
+ protected:
+  void Action() override;
 };
 
 // A decorative rocket of the panel: it flies, bursts and hides itself.

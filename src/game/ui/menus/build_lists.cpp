@@ -201,13 +201,14 @@ void BuildChapterMenu(GameObject* pages, Built& b) {
   const int chapters = Controller::Instance ? Controller::Instance->chapterTotal : 34;
   for (int c = 1; c <= chapters; ++c) BuildChapterCard(buttons, c, b);
 
-  GameObject* prev = RoundButton(menu, "PrevPage", "icon_back", {-400, -790}, 150, pal::Sky);
+  // The pager keeps the bottom strip free for a banner.
+  GameObject* prev = RoundButton(menu, "PrevPage", "icon_back", {-400, -740}, 150, pal::Sky);
   OnPress(prev, [mgr] { mgr->PreviousPage(); });
-  GameObject* next = RoundButton(menu, "NextPage", "icon_forward", {400, -790}, 150, pal::Sky);
+  GameObject* next = RoundButton(menu, "NextPage", "icon_forward", {400, -740}, 150, pal::Sky);
   OnPress(next, [mgr] { mgr->NextPage(); });
   mgr->prevPageButton = prev;
   mgr->nextPageButton = next;
-  mgr->pageText = Label(menu, "PageText", "1 / 1", {0, -790}, {360, 90}, 60);
+  mgr->pageText = Label(menu, "PageText", "1 / 1", {0, -740}, {360, 90}, 60);
   Toast(menu);
   menu->SetActive(false);
 }
@@ -246,10 +247,10 @@ void BuildLevelList(GameObject* pages, Built& b) {
   mgr->content = content;
   for (int k = 0; k < kLevelsPerPage; ++k) BuildLevelSlot(content, k, mgr);
 
-  GameObject* prev = ChunkyButton(page, "PrevPage", "1-6", {-330, -790}, {330, 140}, pal::Sky, "icon_back");
+  GameObject* prev = ChunkyButton(page, "PrevPage", "1-6", {-330, -740}, {330, 140}, pal::Sky, "icon_back");
   prev->AddComponent<PreviousChapter>()->levelButtonManager = mgr;
   mgr->prevChapterText = prev->Find("Label")->GetComponent<eng::Text>();
-  GameObject* next = ChunkyButton(page, "NextPage", "7-12", {330, -790}, {330, 140}, pal::Sky, "icon_forward");
+  GameObject* next = ChunkyButton(page, "NextPage", "7-12", {330, -740}, {330, 140}, pal::Sky, "icon_forward");
   next->AddComponent<NextChapter>()->levelButtonManager = mgr;
   mgr->nextChapterText = next->Find("Label")->GetComponent<eng::Text>();
   GameObject* back = RoundButton(page, "BackButton", "icon_menu", {-420, 590}, 120, pal::Violet);

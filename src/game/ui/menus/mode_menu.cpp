@@ -20,6 +20,13 @@ bool TestSwitch() { return Controller::Instance && Controller::Instance->isTest;
 bool Gated() { return !TestSwitch() && PrefInfo1::Get().GetCurrentLevel(GameMode::Normal) < HardestLevelUnlock(); }
 }  // namespace
 
+bool TakeModesOpenNews(int wonLevel) {
+  constexpr const char* kTold = "ModesOpenTold";
+  if (wonLevel != HardestLevelUnlock() || Prefs().GetInt(kTold, 0) != 0) return false;
+  Prefs().SetInt(kTold, 1);
+  return true;
+}
+
 const eng::ComponentType& ChallengeButtonManager::Type() {
   static eng::ComponentType& t = eng::Describe<ChallengeButtonManager>("ChallengeButtonManager")
                                      .Field("buttons", &ChallengeButtonManager::buttons)

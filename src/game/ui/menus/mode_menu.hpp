@@ -54,5 +54,8 @@ class ModeButton : public AnimatedButton {
 
 // Normal levels a player must clear before the extra modes open ("HardestLevelUnlock").
 int HardestLevelUnlock();
+// True once per install, when `wonLevel` is the normal level that opens the extra modes;
+// stored as "ModesOpenTold" so the news comes once.
+bool TakeModesOpenNews(int wonLevel);
 
 }  // namespace game
