@@ -116,8 +116,11 @@ Buffer OneClap(double hz, uint64_t seed) {
 Buffer Claps(uint64_t seed) {
   Random rng(seed);
   Buffer b;
-  for (int i = 0; i < 4; ++i)
-    Mix(b, OneClap(rng.Range(1000, 1400), seed + 10 * (i + 1)), rng.Range(0.8f, 1.0f), 0.21 * i + rng.Range(0.0f, 0.02f));
+  for (int i = 0; i < 4; ++i) {
+    // Drawn one by one: the order of a call's arguments differs between compilers.
+    const float late = rng.Range(0.0f, 0.02f), gain = rng.Range(0.8f, 1.0f), hz = rng.Range(1000, 1400);
+    Mix(b, OneClap(hz, seed + 10 * (i + 1)), gain, 0.21 * i + late);
+  }
   return b;
 }
 
@@ -178,7 +181,8 @@ Stereo RocketBurst(uint64_t seed) {
   Mix(out, Boom(0.6, 110, 4000, 0.08, seed), 0.5, 0.0);  // the shell cracks open
   // Then its stars crackle: a dense spray of tiny pops that thins out.
   Scatter(out, 90, 0.03, 1.1, seed + 1, [&](Random& rng, int i) {
-    return Click(rng.Range(1500, 7000), rng.Range(0.0015f, 0.004f), seed + 10 + i, 1.5);
+    const float width = rng.Range(0.0015f, 0.004f), hz = rng.Range(1500, 7000);
+    return Click(hz, width, seed + 10 + i, 1.5);
   });
   for (int side = 0; side < 2; ++side) {
     Buffer fizz = Filtered(Noise(1.2, seed + 2 + side), Pass::High, 5000);
