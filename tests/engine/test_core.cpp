@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "engine/core/registry.hpp"
 #include "engine/core/runtime.hpp"
 
@@ -307,6 +309,41 @@ TEST_F(CoreTest, WorldTransformsComposeAndInvert) {
   EXPECT_NEAR(c->transform().up().x, 1, 1e-5);
   c->SetParent(nullptr, true);
   EXPECT_NEAR(c->transform().position().x, 7, 1e-4);
+}
+
+// Kept turns and the z sum must give, bit for bit, what building each matrix anew gives, after
+// every kind of change: replays depend on it.
+TEST_F(CoreTest, WorldPosesStayBitExactThroughTurnsPhysicsMovesAndReparenting) {
+  auto fresh = [](const Transform& t) {
+    Affine2 m = Affine2::TRS(t.localPosition().xy(), t.localRotation(), t.localScale().xy());
+    for (Transform* p = t.parent(); p; p = p->parent())
+      m = Affine2::TRS(p->localPosition().xy(), p->localRotation(), p->localScale().xy()) * m;
+    return m;
+  };
+  auto same = [&](const Transform& t, float z) {
+    Affine2 a = t.worldMatrix(), b = fresh(t);
+    for (auto [x, y] : {std::pair{a.a, b.a}, {a.b, b.b}, {a.c, b.c}, {a.d, b.d}, {a.tx, b.tx}, {a.ty, b.ty}})
+      if (std::bit_cast<uint32_t>(x) != std::bit_cast<uint32_t>(y)) return false;
+    return std::bit_cast<uint32_t>(t.position().z) == std::bit_cast<uint32_t>(z);
+  };
+  auto* a = scene().CreateObject("A");
+  auto* b = scene().CreateObject("B", a);
+  auto* c = scene().CreateObject("C", b);
+  a->transform().SetLocalPosition({1, 2, 0.1f});
+  b->transform().SetLocalPosition({0.5f, -3, 0.2f});
+  c->transform().SetLocalPosition({4, 1, 0.3f});
+  const float z = (0.1f + 0.2f) + 0.3f;
+  EXPECT_TRUE(same(c->transform(), z));
+  for (float turn : {33.3f, -0.0f, 0.0f, 33.3f, 1e-7f, -271.5f}) {
+    b->transform().SetLocalRotation(turn);
+    EXPECT_TRUE(same(c->transform(), z)) << turn;
+  }
+  c->transform().SetWorldPoseFromPhysics({-2, 5}, 17.25f);
+  EXPECT_TRUE(same(c->transform(), z));
+  c->transform().Rotate(0.5f);
+  EXPECT_TRUE(same(c->transform(), z));
+  c->SetParent(a, true);
+  EXPECT_TRUE(same(c->transform(), 0.1f + c->transform().localPosition().z));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -157,6 +158,37 @@ TEST_F(Net, OfflineFailsAtOnceAndSyncAnswersOnTheNextFrame) {
   sync.Deliver();
   ASSERT_TRUE(got) << "a synchronous run has its answer on the very next frame";
   EXPECT_EQ(got->body, "7");
+}
+
+// Requests made by callbacks leave together once the frame has handed its answers over, and
+// a synchronous run still has each answer on the next frame.
+TEST_F(Net, RequestsMadeInCallbacksLeaveAndAreAnsweredInOrder) {
+  for (bool sync : {false, true}) {
+    HttpClient c({.baseUrl = bad.url(), .sync = sync, .workers = 2});
+    std::vector<std::string> bodies;
+    std::function<void(int)> ask = [&](int i) {
+      c.Send({"GET", "/ok/" + std::to_string(i), "", ""}, [&, i](const Answer& a) {
+        bodies.push_back(a.body);
+        if (i < 4) ask(i + 1);
+        if (i == 1) ask(100);
+      });
+    };
+    ask(1);
+    if (sync) {
+      std::vector<int> left;
+      for (int frame = 0; frame < 4; ++frame) {
+        c.Deliver();
+        left.push_back(c.inFlight());
+      }
+      EXPECT_EQ(left, (std::vector<int>{2, 1, 1, 0}));
+    }
+    Until(c, [&] { return c.inFlight() == 0; });
+    // Unsynchronized, an answer that comes sooner is handed over sooner.
+    if (!sync) std::sort(bodies.begin(), bodies.end());
+    const std::vector<std::string> want = sync ? std::vector<std::string>{"1", "2", "100", "3", "4"}
+                                               : std::vector<std::string>{"1", "100", "2", "3", "4"};
+    EXPECT_EQ(bodies, want) << "sync " << sync;
+  }
 }
 
 TEST_F(Net, ARequestWhoseOwnerIsGoneIsDroppedQuietly) {

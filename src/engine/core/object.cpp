@@ -1,6 +1,8 @@
 #include "engine/core/object.hpp"
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
@@ -15,7 +17,15 @@ namespace eng {
 // ---------------- Transform ----------------
 
 Affine2 Transform::localMatrix() const {
-  return Affine2::TRS(localPos_.xy(), localEuler_.z, {localScale_.x, localScale_.y});
+  // The same arithmetic as Affine2::TRS, with the turn's cos and sin kept.
+  if (const uint32_t bits = std::bit_cast<uint32_t>(localEuler_.z); bits != turnBits_) {
+    const float r = localEuler_.z * kDeg2Rad;
+    turnCos_ = std::cos(r);
+    turnSin_ = std::sin(r);
+    turnBits_ = bits;
+  }
+  const float sx = localScale_.x, sy = localScale_.y;
+  return {turnCos_ * sx, turnSin_ * sx, -turnSin_ * sy, turnCos_ * sy, localPos_.x, localPos_.y};
 }
 
 Affine2 Transform::worldMatrix() const {
@@ -42,7 +52,14 @@ Vec3 Transform::position() const {
   GameObject* p = owner_->parent();
   if (!p) return localPos_;
   Vec2 w = p->transform().worldMatrix().Apply(localPos_.xy());
-  return {w.x, w.y, p->transform().position().z + localPos_.z};
+  // z summed from the root down, in the order a call on each parent in turn would add it.
+  std::array<const Transform*, 32> chain;
+  size_t n = 0;
+  const Transform* t = this;
+  for (; t && n < chain.size(); t = t->parent()) chain[n++] = t;
+  float z = t ? t->position().z : 0;  // past 32 levels, the rest as before
+  for (size_t i = n; i-- > 0;) z = (i == n - 1 && !t) ? chain[i]->localPos_.z : z + chain[i]->localPos_.z;
+  return {w.x, w.y, z};
 }
 
 void Transform::SetPosition(Vec3 world) {

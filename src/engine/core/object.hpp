@@ -83,6 +83,10 @@ class Transform {
   Vec3 localPos_{};
   Vec3 localEuler_{};
   Vec3 localScale_{1, 1, 1};
+  // cos and sin of the z rotation they were taken of (its bits): most objects never turn,
+  // and matrices up the parent chain are asked for many times a frame.
+  mutable uint32_t turnBits_ = 0;
+  mutable float turnCos_ = 1, turnSin_ = 0;
 };
 
 // Listener a physics body registers on its transform.

@@ -58,6 +58,10 @@ void HttpClient::Send(Request r, Callback cb, Handle<Object> owner) {
     early_.emplace_back(id, std::move(a));
     return;
   }
+  if (delivering_) {
+    outbox_.push_back(Job{id, std::move(r), deadline});
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(Job{id, std::move(r), deadline});
@@ -213,6 +217,17 @@ int HttpClient::Deliver() {
   for (auto& d : arrived) batch.emplace_back(d.first, std::move(d.second));
   std::sort(batch.begin(), batch.end(), [](auto& a, auto& b) { return a.first < b.first; });
   int calls = 0;
+  // Even should a callback throw, what the others asked for still leaves.
+  struct Flush {
+    HttpClient* c;
+    bool outer;
+    ~Flush() {
+      if (!outer) return;
+      c->delivering_ = false;
+      c->FlushOutbox();
+    }
+  } flush{this, !delivering_};
+  delivering_ = true;
   for (auto& [id, answer] : batch) {
     auto it = pending_.find(id);
     if (it == pending_.end()) continue;  // answered already (a time-out beat the worker)
@@ -227,6 +242,17 @@ int HttpClient::Deliver() {
     }
   }
   return calls;
+}
+
+void HttpClient::FlushOutbox() {
+  if (outbox_.empty()) return;
+  const size_t n = outbox_.size();
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& job : outbox_) queue_.push_back(std::move(job));
+  }
+  outbox_.clear();
+  for (size_t i = 0; i < std::min(n, threads_.size()); ++i) workCv_.notify_one();
 }
 
 void HttpClient::Drain(double seconds) {

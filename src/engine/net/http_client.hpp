@@ -95,9 +95,14 @@ class HttpClient {
   void Work();
   Answer Perform(const Job& job);
   void Finish(uint64_t id, Answer a);
+  void FlushOutbox();
 
   Options opts_;
   uint64_t nextId_ = 1;
+  // Requests made by callbacks while Deliver hands answers over: queued together after the
+  // last callback, so that a frame takes the workers' lock once for all of them.
+  bool delivering_ = false;
+  std::vector<Job> outbox_;  // main thread only
   std::map<uint64_t, Pending> pending_;  // main thread only
   std::deque<std::pair<uint64_t, Answer>> early_;  // failed at once, handed over next Deliver
 

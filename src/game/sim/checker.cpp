@@ -44,17 +44,6 @@ std::vector<ShippedLevel> ShippedLevels() {
 
 namespace {
 
-// The round in play on each frame of a run (frame 0 first); one entry per frame.
-std::vector<int> RoundsByFrame(SimOptions o, const eng::InputScript& s) {
-  std::vector<int> rounds{0};
-  o.onFrame = [&](uint64_t) {
-    auto* gc = GameController::Instance;
-    rounds.push_back(gc && gc->levelMap ? ProgressOf(*gc->levelMap).round : rounds.back());
-  };
-  SimulateLevel(o, &s);
-  return rounds;
-}
-
 // The script with the events of round `round` moved by `shift` frames, and with `later` those
 // of the rounds after it too: a special round is shown when the one before ends, so a player
 // late there is as late in the next; the rounds of a challenge level all run from the start.
@@ -82,6 +71,8 @@ std::string HintOutcome(SimOptions o) {
     if (frame == 1) how = demo->Demonstrate() ? "playing" : demo->state;
     else if (how == "playing") how = demo->state;
   };
+  // Frames once the demonstration has ended cannot change how it ended.
+  o.until = [&](uint64_t) { return how != "playing"; };
   SimulateLevel(o, nullptr);
   return how;
 }
@@ -141,8 +132,17 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin, bool slowMotion) {
   if (auto e = win.LoadFile(l.winScript); !e.empty()) {
     fail("no stored winning script: " + e);
   } else if (r.ok) {
-    SimResult a = SimulateLevel(o, &win);
-    SimResult b = SimulateLevel(o, &win);
+    // One run after a retry and one in a new main scene: equal, they show both that the same
+    // seed plays the same twice and that a retry plays as a fresh process does.
+    // The first also notes the round in play on each frame (frame 0 first).
+    std::vector<int> rounds{0};
+    SimOptions noting = o;
+    noting.onFrame = [&](uint64_t) {
+      auto* gc = GameController::Instance;
+      rounds.push_back(gc && gc->levelMap ? ProgressOf(*gc->levelMap).round : rounds.back());
+    };
+    SimResult a = SimulateLevel(noting, &win);
+    SimResult b = SimulateFresh(o, &win);
     r.coins = a.coins;
     r.stars = a.stars;
     if (a.outcome != "won") fail("the stored script does not win (" + a.outcome + ")");
@@ -150,8 +150,9 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin, bool slowMotion) {
     if (special && a.stars != 9) fail("the stored win collects " + std::to_string(a.stars) + " stars, not 9");
     if (a.outcome != b.outcome || a.outcomeFrame != b.outcomeFrame || a.pinsKnocked != b.pinsKnocked ||
         a.ballsLost != b.ballsLost || a.stars != b.stars || a.coins != b.coins || a.digest != b.digest)
-      fail("two runs with the same seed differ");
-    sameAsFresh(b, win, "winning");
+      fail("two runs of the stored winning script differ, one after a retry and one fresh (" + a.outcome +
+           " on frame " + std::to_string(a.outcomeFrame) + ", fresh " + b.outcome + " on frame " +
+           std::to_string(b.outcomeFrame) + ")");
     if (slowMotion) {
       SimOptions slow = o;
       slow.slowMotion = true;
@@ -165,7 +166,7 @@ CheckResult CheckLevel(const ShippedLevel& l, int margin, bool slowMotion) {
     }
     if (std::string how = HintOutcome(o); how != "won") fail("the hint's demonstration does not win (" + how + ")");
     // Each round is timed on its own.
-    std::vector<int> rounds = a.rounds > 1 ? RoundsByFrame(o, win) : std::vector<int>{0};
+    if (a.rounds <= 1) rounds = {0};
     for (int round = 0; round < a.rounds && r.ok; ++round) {
       for (int d = -margin; d <= margin && r.ok; ++d) {
         if (d == 0) continue;

@@ -137,6 +137,7 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
     const uint64_t frame = rt.clock.playFrame() - base;
     r.frames = frame;
     if (o.onFrame) o.onFrame(frame);
+    if (o.until && o.until(frame)) break;
     if (!gc) break;
     if (gc->setUpFailed) break;
     // The switch to the coin level replaces the level in play: what the special level

@@ -33,6 +33,7 @@ struct SimOptions {
   // With a live driver (beforeFrame), the first frame on which it gives no more input.
   uint64_t inputEndsAt = 0;
   std::function<void(uint64_t frame)> onFrame;  // called after every frame (of game time)
+  std::function<bool(uint64_t frame)> until;    // after onFrame: true ends the run there
   // Called before each frame's input is read (frame = the frame about to run), for drivers
   // that decide their input from the live state, like the solver.
   std::function<void(uint64_t frame, eng::Input& input)> beforeFrame;
