@@ -108,6 +108,8 @@ std::vector<eng::RgbaImage> Pictures(int slot, const eng::InputScript& win, int 
 int main(int argc, char** argv) {
   CLI::App cli{"Propose levels from a chapter recipe"};
   std::string recipeFile, outDir, assets;
+  std::vector<std::string> against;
+  int from = 0;
   int candidates = 60, workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), slot = 85;
   double seconds = 1800;
   bool sheet = true, bar = isatty(2) != 0;
@@ -123,6 +125,8 @@ int main(int argc, char** argv) {
   cli.add_option("--workers", workers, "Worker processes")->check(CLI::Range(1, 256));
   cli.add_option("--budget", so.maxSimulations, "Most simulations per candidate");
   cli.add_option("--max-cuts", so.maxCuts, "Most actions in a plan");
+  cli.add_option("--from", from, "Index of the first candidate (a later batch of the same recipe)");
+  cli.add_option("--against", against, "Folders of earlier batches whose kept candidates count as levels too");
   cli.add_option("--slot", slot, "Normal level number the candidates are played as");
   cli.add_option("--assets", assets, "Data folder with the shipped levels (default: the game's)");
   cli.add_flag("!--no-sheet", sheet, "Do not draw the contact sheet");
@@ -161,6 +165,20 @@ int main(int argc, char** argv) {
     known.push_back({"normal:" + std::to_string(l.level), std::move(fp)});
   }
 
+  for (auto& folder : against) {
+    if (!fs::is_directory(folder)) continue;
+    for (auto& e : fs::directory_iterator(folder)) {
+      if (e.path().extension() != ".json") continue;
+      std::ifstream f(e.path());
+      std::stringstream s;
+      s << f.rdbuf();
+      game::Fingerprint fp = game::StructureOf(s.str());
+      eng::InputScript win;
+      if (win.LoadFile(fs::path(e.path()).replace_extension(".win.txt").string()).empty()) game::AddSolution(fp, win);
+      known.push_back({e.path().filename().string(), std::move(fp)});
+    }
+  }
+
   workers = std::min(workers, candidates);
   std::vector<fs::path> scratch;
   for (int w = 0; w < workers; ++w) scratch.push_back(Scratch(out, w, assetDir));
@@ -172,7 +190,7 @@ int main(int argc, char** argv) {
     if (pid == 0) {
       close(fd[0]);
       game::SetAssetDir(scratch[static_cast<size_t>(w)].string());
-      for (int i = w; i < candidates && elapsed() < seconds; i += workers) {
+      for (int i = from + w; i < from + candidates && elapsed() < seconds; i += workers) {
         game::Composed c = game::ComposeLevel(recipe, i);
         PlaceCandidate(scratch[static_cast<size_t>(w)], slot, c.json);
         game::Judged j = game::JudgeLevel(recipe, slot, c.shapes, so);
