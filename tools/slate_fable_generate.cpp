@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
   bool sheet = true, bar = isatty(2) != 0;
   game::SolveOptions so;
   so.workers = 1;
+  // The solver's own budget, so the band is judged by the figures the shipped level will get.
   so.maxCuts = 2;
-  so.maxSimulations = 900;
-  so.maxSeconds = 90;
+  so.maxSeconds = 120;
   cli.add_option("recipe", recipeFile, "Chapter recipe (JSON)")->required();
   cli.add_option("--out", outDir, "Folder for the kept candidates and the reports")->required();
   cli.add_option("--candidates", candidates, "Most candidates to compose")->check(CLI::Range(1, 100000));
