@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -103,6 +104,110 @@ std::vector<eng::RgbaImage> Pictures(int slot, const eng::InputScript& win, int 
   return out;
 }
 
+// One row of a contact sheet: a level in play as normal level `level` of the current data
+// folder, its winning script and the line over its pictures.
+struct Row {
+  std::string label;
+  int level = 0;
+  std::function<void()> place;  // puts the level in place before it is played
+  std::string win;
+};
+
+void DrawSheet(const std::vector<Row>& rows, const fs::path& path) {
+  const float scale = 1.0f / 3.0f;
+  const int cellW = 180, cellH = 320, label = 36, pad = 6, cols = 5;
+  eng::Canvas page(cols * (cellW + pad) + pad, static_cast<int>(rows.size()) * (cellH + label + pad) + pad);
+  page.Clear(eng::Color::Hex(0x202024));
+  eng::Font font;
+  game::LevelSimulator sim;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const Row& r = rows[row];
+    if (r.place) r.place();
+    sim.Restart();
+    eng::InputScript win;
+    win.Parse(r.win);
+    // The run up to its outcome, and a moment after.
+    game::SimOptions o;
+    o.level = r.level;
+    const uint64_t end = game::SimulateLevel(o, &win).outcomeFrame;
+    sim.Restart();
+    auto pics = Pictures(r.level, win, static_cast<int>(std::max<uint64_t>(60, end + 30)));
+    const float y = static_cast<float>(pad + static_cast<int>(row) * (cellH + label + pad));
+    for (size_t p = 0; p < pics.size(); ++p)
+      page.DrawImage(pics[p], {static_cast<float>(pad + static_cast<int>(p) * (cellW + pad)), y + label}, scale);
+    page.DrawText(font, r.label, {static_cast<float>(pad), y + 6}, 20);
+    sim.Restart();
+  }
+  eng::SavePng(page, path.string());
+  std::cout << "contact sheet: " << path.string() << "\n";
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The report of a shipped chapter: its curve by the stored difficulty figures, the pieces its
+// levels use, the smallest distance between two of them, and its contact sheet.
+int ChapterReport(int chapter, const fs::path& out, bool sheet) {
+  const int first = (chapter - 1) * 12 + 1;
+  std::map<int, std::string> figures;
+  {
+    std::ifstream in(game::AssetPath("levels/difficulty.txt"));
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("normal:", 0) == 0) figures[std::atoi(l.c_str() + 7)] = l;
+  }
+  std::ostringstream rep;
+  rep << "chapter " << chapter << " (normal " << first << "-" << first + 11 << ")\n\ndifficulty curve:\n";
+  std::vector<Row> rows;
+  std::vector<game::Fingerprint> prints;
+  std::map<std::string, int> pieces;
+  for (int n = first; n < first + 12; ++n) {
+    if (!game::LevelIsShipped(game::GameMode::Normal, n)) continue;
+    const fs::path file = game::AssetPath(game::LevelFilePath(game::GameMode::Normal, n));
+    const std::string json = ReadAll(file);
+    const std::string win = ReadAll(fs::path(file).replace_extension(".win.txt"));
+    double d = -1;
+    if (auto it = figures.find(n); it != figures.end())
+      if (auto at = it->second.find(" difficulty "); at != std::string::npos) d = std::atof(it->second.c_str() + at + 12);
+    auto j = nlohmann::json::parse(json, nullptr, false);
+    const std::string name = j.is_discarded() ? "" : j["root"]["components"][0].value("levelSub", "");
+    char line[256];
+    std::snprintf(line, sizeof line, "  %3d %5.1f %-40s %s\n", n, d, std::string(static_cast<size_t>(std::clamp(d / 2, 0.0, 40.0)), '#').c_str(),
+                  name.c_str());
+    rep << line;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
+      if (!node.is_object()) return;
+      if (auto b = node.find("builder"); b != node.end() && b->is_object()) ++pieces[b->value("type", "?")];
+      if (auto c = node.find("children"); c != node.end() && c->is_array())
+        for (auto& ch : *c) walk(ch);
+    };
+    if (!j.is_discarded()) walk(j["root"]);
+    game::Fingerprint fp = game::StructureOf(json);
+    eng::InputScript script;
+    script.Parse(win);
+    game::AddSolution(fp, script);
+    prints.push_back(std::move(fp));
+    std::snprintf(line, sizeof line, "%d  %s  difficulty %.1f", n, name.c_str(), d);
+    rows.push_back({line, n, nullptr, win});
+  }
+  rep << "\npieces used:\n";
+  for (auto& [p, k] : pieces) rep << "  " << p << " " << k << "\n";
+  double closest = 1;
+  for (size_t a = 0; a < prints.size(); ++a)
+    for (size_t b = a + 1; b < prints.size(); ++b) closest = std::min(closest, game::Distance(prints[a], prints[b]));
+  char line[128];
+  std::snprintf(line, sizeof line, "\nsmallest distance between two of its levels: %.2f\n", closest);
+  rep << line;
+  fs::create_directories(out);
+  std::ofstream(out / "report.txt") << rep.str();
+  std::cout << rep.str();
+  if (sheet && !rows.empty()) DrawSheet(rows, out / "sheet.png");
+  return rows.empty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +223,9 @@ int main(int argc, char** argv) {
   // The solver's own budget, so the band is judged by the figures the shipped level will get.
   so.maxCuts = 2;
   so.maxSeconds = 120;
-  cli.add_option("recipe", recipeFile, "Chapter recipe (JSON)")->required();
+  int chapter = 0;
+  cli.add_option("recipe", recipeFile, "Chapter recipe (JSON)");
+  cli.add_option("--chapter", chapter, "Instead: the report and sheet of shipped normal chapter N");
   cli.add_option("--out", outDir, "Folder for the kept candidates and the reports")->required();
   cli.add_option("--candidates", candidates, "Most candidates to compose")->check(CLI::Range(1, 100000));
   cli.add_option("--seconds", seconds, "Stop composing after this long");
@@ -134,6 +241,11 @@ int main(int argc, char** argv) {
   spdlog::set_level(spdlog::level::err);
   if (!assets.empty()) game::SetAssetDir(assets);
   const fs::path assetDir = game::AssetDir();
+  if (chapter > 0) return ChapterReport(chapter, outDir, sheet);
+  if (recipeFile.empty()) {
+    std::cerr << "a recipe or --chapter is needed\n";
+    return 2;
+  }
   std::ifstream rf(recipeFile);
   if (!rf) {
     std::cerr << recipeFile << ": cannot read\n";
@@ -352,36 +464,15 @@ int main(int argc, char** argv) {
   // The contact sheet: one row per kept candidate, easiest first.
   if (sheet && !kept.empty()) {
     game::SetAssetDir(scratch[0].string());
-    const float scale = 1.0f / 3.0f;
-    const int cellW = 180, cellH = 320, label = 36, pad = 6;
-    const int cols = 5;
-    eng::Canvas page(cols * (cellW + pad) + pad, static_cast<int>(byDifficulty.size()) * (cellH + label + pad) + pad);
-    page.Clear(eng::Color::Hex(0x202024));
-    eng::Font font;
-    game::LevelSimulator sim;
-    int row = 0;
+    std::vector<Row> rows;
     for (auto* k : byDifficulty) {
-      PlaceCandidate(scratch[0], slot, k->c.json);
-      sim.Restart();
-      eng::InputScript win;
-      win.Parse(k->r.win);
-      // The run up to its outcome, and a moment after.
-      game::SimOptions o;
-      o.level = slot;
-      uint64_t end = game::SimulateLevel(o, &win).outcomeFrame;
-      sim.Restart();
-      auto pics = Pictures(slot, win, static_cast<int>(std::max<uint64_t>(60, end + 30)));
-      const float y = static_cast<float>(pad + row * (cellH + label + pad));
-      for (size_t p = 0; p < pics.size(); ++p)
-        page.DrawImage(pics[p], {static_cast<float>(pad + static_cast<int>(p) * (cellW + pad)), y + label}, scale);
       std::snprintf(line, sizeof line, "c%d  difficulty %.1f  cuts %d  wins %d/%d  window %d f  nearest %.2f", k->r.index,
                     k->r.difficulty, k->r.cuts, k->r.won, k->r.tried, k->r.window, k->nearest);
-      page.DrawText(font, line, {static_cast<float>(pad), y + 6}, 20);
-      sim.Restart();
-      ++row;
+      const fs::path dir = scratch[0];
+      const std::string json = k->c.json;
+      rows.push_back({line, slot, [dir, slot, json] { PlaceCandidate(dir, slot, json); }, k->r.win});
     }
-    eng::SavePng(page, (out / "sheet.png").string());
-    std::cout << "contact sheet: " << (out / "sheet.png").string() << "\n";
+    DrawSheet(rows, out / "sheet.png");
   }
   return 0;
 }
