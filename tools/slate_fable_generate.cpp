@@ -26,6 +26,7 @@
 #include "game/sim/checker.hpp"
 #include "game/sim/generator.hpp"
 #include "game/sim/level_sim.hpp"
+#include "game/sim/workers.hpp"
 
 namespace fs = std::filesystem;
 using game::Verdict;
@@ -294,45 +295,25 @@ int main(int argc, char** argv) {
   workers = std::min(workers, candidates);
   std::vector<fs::path> scratch;
   for (int w = 0; w < workers; ++w) scratch.push_back(Scratch(out, w, assetDir));
-  std::vector<std::pair<pid_t, int>> kids;
-  for (int w = 0; w < workers; ++w) {
-    int fd[2];
-    if (pipe(fd) != 0) break;
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fd[0]);
-      game::SetAssetDir(scratch[static_cast<size_t>(w)].string());
-      for (int i = from + w; i < from + candidates && elapsed() < seconds; i += workers) {
-        game::Composed c = game::ComposeLevel(recipe, i);
-        PlaceCandidate(scratch[static_cast<size_t>(w)], slot, c.json);
-        game::Judged j = game::JudgeLevel(recipe, slot, c.shapes, so);
-        Result r;
-        r.index = i;
-        r.verdict = j.verdict;
-        r.difficulty = j.difficulty;
-        r.cuts = j.report.fewestCuts;
-        r.won = j.report.plansWon;
-        r.tried = j.report.plansTried;
-        r.window = j.report.widestWindow;
-        r.win = j.report.winning.ToText();
-        r.lose = j.report.losing.ToText();
-        const std::string msg = Encode(r);
-        for (size_t off = 0; off < msg.size();) {
-          ssize_t k = write(fd[1], msg.data() + off, msg.size() - off);
-          if (k <= 0) _exit(1);
-          off += static_cast<size_t>(k);
-        }
-      }
-      close(fd[1]);
-      _exit(0);
+  auto kids = game::ForkWorkers(workers, [&](int w, int fd) {
+    game::SetAssetDir(scratch[static_cast<size_t>(w)].string());
+    for (int i = from + w; i < from + candidates && elapsed() < seconds; i += workers) {
+      game::Composed c = game::ComposeLevel(recipe, i);
+      PlaceCandidate(scratch[static_cast<size_t>(w)], slot, c.json);
+      game::Judged j = game::JudgeLevel(recipe, slot, c.shapes, so);
+      Result r;
+      r.index = i;
+      r.verdict = j.verdict;
+      r.difficulty = j.difficulty;
+      r.cuts = j.report.fewestCuts;
+      r.won = j.report.plansWon;
+      r.tried = j.report.plansTried;
+      r.window = j.report.widestWindow;
+      r.win = j.report.winning.ToText();
+      r.lose = j.report.losing.ToText();
+      if (!game::WriteAll(fd, Encode(r))) return;
     }
-    close(fd[1]);
-    if (pid < 0) {
-      close(fd[0]);
-      break;
-    }
-    kids.push_back({pid, fd[0]});
-  }
+  });
 
   std::vector<Result> results;
   std::vector<std::string> buffers(kids.size());
