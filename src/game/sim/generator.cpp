@@ -22,7 +22,7 @@ using OJson = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kBlocks = {"rope", "swing", "double", "crate", "ramp", "steps", "quarterpipe",
-                                          "drop", "spikes", "water", "saw", "balloon", "second"};
+                                          "drop", "spikes", "water", "saw", "gate", "second"};
 
 namespace {
 // The portrait view in world units, below the HUD.
@@ -197,7 +197,7 @@ Recipe ParseRecipe(const std::string& text, std::string& error) {
   if (std::none_of(std::begin(kStyles), std::end(kStyles), [&](const char* s) { return r.theme == s; }))
     error = "unknown theme \"" + r.theme + "\"";
   if (r.count < 1 || r.minActions < 1 || r.minActions > 3) error = "count and minActions must be positive (minActions at most 3)";
-  if (AllowedOf(r, {"rope", "swing", "double", "crate", "balloon"}).empty()) error = "the recipe allows no start block";
+  if (AllowedOf(r, {"rope", "swing", "double", "crate"}).empty()) error = "the recipe allows no start block";
   if (!error.empty()) return Recipe{};
   return r;
 }
@@ -209,7 +209,7 @@ Composed ComposeLevel(const Recipe& r, int index) {
   Composed out;
   // The ball starts on side s; it travels towards -s, where the pins are.
   const float s = (d.Next() & 1) ? 1.0f : -1.0f;
-  auto starts = AllowedOf(r, {"rope", "swing", "double", "crate", "balloon"});
+  auto starts = AllowedOf(r, {"rope", "swing", "double", "crate"});
   auto middles = AllowedOf(r, {"ramp", "steps", "quarterpipe", "drop"});
   auto hazards = AllowedOf(r, {"spikes", "water", "saw"});
   const std::string start = d.Pick(starts);
@@ -300,6 +300,16 @@ Composed ComposeLevel(const Recipe& r, int index) {
   const float pinFrom = wallX + s * d.Range(0.9f, 1.6f);
   for (int i = 0; i < pins; ++i) b.Pin({pinFrom + s * 0.5f * static_cast<float>(i), floorY2});
 
+  // A crate standing in the ball's way: tapped away in time, or the ball stops at it.
+  if (Allowed(r, "gate")) {
+    const float outer = pinFrom + s * 0.5f * static_cast<float>(pins - 1);
+    const Vec2 size{d.Range(0.5f, 0.9f), d.Range(1.2f, 2.0f)};
+    const float x = outer + s * (0.5f + size.x * 0.5f + d.Range(0.0f, 0.8f));
+    if ((x - floorFrom) * s < -size.x * 0.5f - 0.2f) {
+      b.Crate({x, floorY2 + size.y * 0.5f}, size);
+      out.blocks.push_back("gate");
+    }
+  }
   // A pit under the start side catches a ball let go at the wrong moment.
   if (!hazard.empty()) {
     const float pitFrom = floorFrom + s * 0.2f, pitTo = s * 5.4f;
