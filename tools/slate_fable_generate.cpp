@@ -433,7 +433,12 @@ int main(int argc, char** argv) {
   for (auto& k : kept)
     for (auto& b : k.c.blocks) ++pieces[b];
   rep << "\nblocks used by the kept candidates:\n";
-  for (auto& [b, n] : pieces) rep << "  " << b << " " << n << "\n";
+  // Blocks the chapter introduces are marked: each should be met early and alone.
+  for (auto& [b, n] : pieces)
+    rep << "  " << b << " " << n
+        << (std::find(recipe.introduce.begin(), recipe.introduce.end(), b) != recipe.introduce.end() ? "  (introduced)" : "") << "\n";
+  for (auto& b : recipe.introduce)
+    if (!pieces.count(b)) rep << "  " << b << " 0  (introduced, but no kept candidate uses it)\n";
   double closest = 1;
   for (size_t a = 0; a < kept.size(); ++a)
     for (size_t b = a + 1; b < kept.size(); ++b) closest = std::min(closest, game::Distance(kept[a].fp, kept[b].fp));
