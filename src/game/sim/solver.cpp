@@ -1,5 +1,4 @@
 #include "game/sim/solver.hpp"
-#include "game/sim/workers.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 #include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/gadgets/pads.hpp"
 #include "game/physics/rope.hpp"
+#include "game/sim/workers.hpp"
 
 namespace game {
 
