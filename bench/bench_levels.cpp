@@ -37,14 +37,14 @@ void BM_CheckEveryShippedLevel(benchmark::State& state) { CheckLevels(state, gam
 BENCHMARK(BM_CheckEveryShippedLevel)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Normal levels state.range(0) to state.range(1): chapter one beside the explosives and
-// liquids chapters.
+// liquids chapters and the first generated chapter.
 void BM_CheckChapters(benchmark::State& state) {
   std::vector<game::ShippedLevel> levels;
   for (auto& l : game::ShippedLevels())
     if (l.mode == game::GameMode::Normal && l.level >= state.range(0) && l.level <= state.range(1)) levels.push_back(l);
   CheckLevels(state, levels);
 }
-BENCHMARK(BM_CheckChapters)->Args({1, 12})->Args({61, 84})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CheckChapters)->Args({1, 12})->Args({61, 84})->Args({85, 96})->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A fresh process's winning run of each shipped level, its stored script and three seconds of
 // the end panel after it, in frames per second of the frames alone (set-up excluded).

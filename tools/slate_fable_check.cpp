@@ -15,6 +15,7 @@
 #include "game/assets.hpp"
 #include "game/sim/checker.hpp"
 #include "game/sim/level_sim.hpp"
+#include "game/sim/workers.hpp"
 
 namespace {
 
@@ -37,12 +38,7 @@ void Worker(const std::vector<game::ShippedLevel>& levels, size_t w, size_t n, i
     std::string text = Report(levels[i], game::CheckLevel(levels[i], margin, slow));
     bool ok = text.find(" FAILED") == std::string::npos;
     std::string head = std::to_string(i) + " " + (ok ? "1" : "0") + " " + std::to_string(text.size()) + "\n";
-    std::string all = head + text;
-    for (size_t off = 0; off < all.size();) {
-      ssize_t k = write(fd, all.data() + off, all.size() - off);
-      if (k <= 0) return;
-      off += static_cast<size_t>(k);
-    }
+    if (!game::WriteAll(fd, head + text)) return;
   }
 }
 
@@ -100,24 +96,7 @@ int main(int argc, char** argv) {
   const size_t n = std::min(levels.size(), static_cast<size_t>(jobs));
   std::vector<std::string> reports(levels.size());
   std::vector<int> passed(levels.size(), -1);
-  std::vector<std::pair<pid_t, int>> kids;
-  for (size_t w = 0; w < n; ++w) {
-    int fd[2];
-    if (pipe(fd) != 0) break;
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fd[0]);
-      Worker(levels, w, n, margin, slow, fd[1]);
-      close(fd[1]);
-      _exit(0);
-    }
-    close(fd[1]);
-    if (pid < 0) {
-      close(fd[0]);
-      break;
-    }
-    kids.push_back({pid, fd[0]});
-  }
+  auto kids = game::ForkWorkers(static_cast<int>(n), [&](int w, int fd) { Worker(levels, static_cast<size_t>(w), n, margin, slow, fd); });
   for (auto& [pid, rfd] : kids) {
     std::string in;
     char buf[4096];

@@ -24,6 +24,7 @@
 #include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/gadgets/pads.hpp"
 #include "game/physics/rope.hpp"
+#include "game/sim/workers.hpp"
 
 namespace game {
 
@@ -552,28 +553,16 @@ std::vector<Outcome> RunAll(GameMode mode, int level, const std::vector<Plan>& p
                             double secondsLeft, const RoundContext& ctx) {
   std::vector<Outcome> out;
   workers = std::max(1, workers);
-  std::vector<std::pair<pid_t, int>> kids;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondsLeft);
-  for (int w = 0; w < workers; ++w) {
-    int fd[2];
-    if (pipe(fd) != 0) break;
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fd[0]);
-      for (size_t i = static_cast<size_t>(w); i < plans.size(); i += static_cast<size_t>(workers)) {
-        if (std::chrono::steady_clock::now() > deadline) break;
-        auto r = RunPlan(mode, level, plans[i], seed, 1200, ctx).result;
-        const int code = RoundWon(r, ctx) ? 1 : (r.outcome == "lost" ? 0 : (r.outcome == "bonus" ? 2 : -1));
-        Outcome oc{static_cast<int>(i), code};
-        if (write(fd[1], &oc, sizeof oc) != sizeof oc) break;
-      }
-      close(fd[1]);
-      _exit(0);
+  auto kids = ForkWorkers(workers, [&](int w, int fd) {
+    for (size_t i = static_cast<size_t>(w); i < plans.size(); i += static_cast<size_t>(workers)) {
+      if (std::chrono::steady_clock::now() > deadline) break;
+      auto r = RunPlan(mode, level, plans[i], seed, 1200, ctx).result;
+      const int code = RoundWon(r, ctx) ? 1 : (r.outcome == "lost" ? 0 : (r.outcome == "bonus" ? 2 : -1));
+      Outcome oc{static_cast<int>(i), code};
+      if (!WriteAll(fd, {reinterpret_cast<const char*>(&oc), sizeof oc})) break;
     }
-    close(fd[1]);
-    if (pid < 0) { close(fd[0]); break; }
-    kids.push_back({pid, fd[0]});
-  }
+  });
   for (auto& [pid, rfd] : kids) {
     Outcome oc;
     while (read(rfd, &oc, sizeof oc) == sizeof oc) out.push_back(oc);
