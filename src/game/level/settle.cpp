@@ -305,6 +305,9 @@ bool RoundAboutItsCentre(const b2Body* b) {
 // covered the same ground in both halves, so none of them is paused before a new move.
 bool Repeating(const SwayWatch& watch, b2World& w, double now, const std::vector<const b2Body*>& gone) {
   constexpr float kTolerance = 0.05f;  // world units, and radians
+  // Farther than this between two samples is a jump (a portal): a body that went round a pair of
+  // portals may yet leave them, and its samples cannot tell.
+  constexpr float kJump = 3.0f;  // world units
   struct Range {
     float lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
     void Add(const SwayWatch::Sample& s) {
@@ -335,6 +338,7 @@ bool Repeating(const SwayWatch& watch, b2World& w, double now, const std::vector
       (s.time > mid ? late : early).Add(s);
       if (i == 0) continue;
       const float d[3] = {s.x - track[i - 1].x, s.y - track[i - 1].y, s.angle - track[i - 1].angle};
+      if (std::hypot(d[0], d[1]) > kJump) return false;
       for (int k = 0; k < 3; ++k) early.step[k] = late.step[k] = std::max(early.step[k], std::fabs(d[k]));
     }
     if (!early.Holds(late)) return false;
