@@ -132,12 +132,6 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
     bool stopsEarly;
     const char* outcome;
   };
-  // A paddle rocking between flat and upright beside a ramp's foot: a ball dropped between them
-  // is lifted and let down again for ever, high above the pins.
-  const std::string paddle = R"({"name":"Ball","position":[-1.6,6.6],"builder":{"type":"Ball","mass":8}},
-    {"name":"Ramp","builder":{"type":"Ground","points":[[-5.7,6.6],[-1.2,4.2],[-1.2,3.6],[-5.7,3.6]]}},
-    {"name":"Paddle","position":[-1,4],"builder":{"type":"Platform","size":[2.6,0.3],"lip":"none"},
-     "components":[{"type":"RotateLimitAngle","angle1":0,"angle2":80,"speed":60}]})";
   const std::vector<Case> cases = {
       {"a ball hanging still far from the pins", HungBall(-3, 6, -3, 3), true, "playing"},
       // A small swing that never gets there, on a rope long enough to: no proof, no stop.
@@ -643,12 +637,6 @@ TEST_F(Playground, AFlickCutsAlongTheLineFromWhereTheFingerPressed) {
     const char* what;
     const char* script;
   };
-  // A paddle rocking between flat and upright beside a ramp's foot: a ball dropped between them
-  // is lifted and let down again for ever, high above the pins.
-  const std::string paddle = R"({"name":"Ball","position":[-1.6,6.6],"builder":{"type":"Ball","mass":8}},
-    {"name":"Ramp","builder":{"type":"Ground","points":[[-5.7,6.6],[-1.2,4.2],[-1.2,3.6],[-5.7,3.6]]}},
-    {"name":"Paddle","position":[-1,4],"builder":{"type":"Platform","size":[2.6,0.3],"lip":"none"},
-     "components":[{"type":"RotateLimitAngle","angle1":0,"angle2":80,"speed":60}]})";
   const std::vector<Case> cases = {
       {"press and first move in one frame", "1 wdown -1 -1.5\n1 wmove 0.5 -1.5\n3 wup 1.5 -1.5\n"},
       {"press, move and release in two frames", "1 wdown -1 -1.5\n1 wmove 0.5 -1.5\n2 wup 1.5 -1.5\n"},
@@ -679,12 +667,6 @@ TEST_F(Playground, WithTapToCutATapCutsTheNearestSegmentOfTheTappedRopeOnly) {
     const char* rope;
     const char* bridge;
   };
-  // A paddle rocking between flat and upright beside a ramp's foot: a ball dropped between them
-  // is lifted and let down again for ever, high above the pins.
-  const std::string paddle = R"({"name":"Ball","position":[-1.6,6.6],"builder":{"type":"Ball","mass":8}},
-    {"name":"Ramp","builder":{"type":"Ground","points":[[-5.7,6.6],[-1.2,4.2],[-1.2,3.6],[-5.7,3.6]]}},
-    {"name":"Paddle","position":[-1,4],"builder":{"type":"Platform","size":[2.6,0.3],"lip":"none"},
-     "components":[{"type":"RotateLimitAngle","angle1":0,"angle2":80,"speed":60}]})";
   const std::vector<Case> cases = {
       {"beside the hanging rope's fifth segment", "1 wdown 0.1 -1.4\n3 wup 0.1 -1.4\n", "####......", "########"},
       {"on the bridge's fourth segment", "1 wdown 3.1 0.05\n2 wup 3.1 0.05\n", "##########", "###.####"},

@@ -339,7 +339,8 @@ bool Repeating(const SwayWatch& watch, b2World& w, double now, const std::vector
       if (i == 0) continue;
       const float d[3] = {s.x - track[i - 1].x, s.y - track[i - 1].y, s.angle - track[i - 1].angle};
       if (std::hypot(d[0], d[1]) > kJump) return false;
-      for (int k = 0; k < 3; ++k) early.step[k] = late.step[k] = std::max(early.step[k], std::fabs(d[k]));
+      if (b->GetType() == b2_kinematicBody)
+        for (int k = 0; k < 3; ++k) early.step[k] = late.step[k] = std::max(early.step[k], std::fabs(d[k]));
     }
     if (!early.Holds(late)) return false;
     if (b->GetType() == b2_kinematicBody && !late.Holds(early)) return false;
@@ -462,7 +463,8 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
     pins.push_back(BodyBox(b));
   }
   if (pins.empty()) return false;  // nothing left to knock: the outcome is the game's to call
-  if (watch && Repeating(*watch, w, now, gone) && !InputCanCome(*level, cuts)) return true;
+  // Only a mover keeps a level going round for ever; without one it comes to rest in the end.
+  if (watch && !movers.empty() && Repeating(*watch, w, now, gone) && !InputCanCome(*level, cuts)) return true;
   if (!pinsStill) return false;
 
   // A rope that can still be cut holds nothing for good: what hangs on it is bounded only by
