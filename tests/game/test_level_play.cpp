@@ -131,11 +131,13 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
     std::string dynamic;
     bool stopsEarly;
     const char* outcome;
+    uint64_t latest = 120;  // frames
   };
   const std::vector<Case> cases = {
       {"a ball hanging still far from the pins", HungBall(-3, 6, -3, 3), true, "playing"},
-      // A small swing that never gets there, on a rope long enough to: no proof, no stop.
-      {"a ball whose rope could reach the pins", HungBall(0.6, 4, 0.1, 1.65), false, "playing"},
+      // A small swing that never gets there, on a rope long enough to: no proof from the rope;
+      // once it has gone over the same arc for several seconds with no input to come, it stops.
+      {"a ball whose rope could reach the pins", HungBall(0.6, 4, 0.1, 1.65), true, "playing", 480},
       {"a ball that swings into the pins", HungBall(0, 4, -2.85, 2.35), false, "won"},
   };
   std::vector<std::string> files;
@@ -153,7 +155,7 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
     EXPECT_EQ(early.pinsKnocked, full.pinsKnocked) << cases[i].what;
     EXPECT_EQ(early.settled, cases[i].stopsEarly) << cases[i].what;
     if (cases[i].stopsEarly) {
-      EXPECT_LT(early.frames, 120u) << cases[i].what;
+      EXPECT_LT(early.frames, cases[i].latest) << cases[i].what;
     }
   }
 }

@@ -463,8 +463,7 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
     pins.push_back(BodyBox(b));
   }
   if (pins.empty()) return false;  // nothing left to knock: the outcome is the game's to call
-  // Only a mover keeps a level going round for ever; without one it comes to rest in the end.
-  if (watch && !movers.empty() && Repeating(*watch, w, now, gone) && !InputCanCome(*level, cuts)) return true;
+  if (watch && Repeating(*watch, w, now, gone) && !InputCanCome(*level, cuts)) return true;
   if (!pinsStill) return false;
 
   // A rope that can still be cut holds nothing for good: what hangs on it is bounded only by
