@@ -131,11 +131,13 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
     std::string dynamic;
     bool stopsEarly;
     const char* outcome;
+    uint64_t latest = 120;  // frames
   };
   const std::vector<Case> cases = {
       {"a ball hanging still far from the pins", HungBall(-3, 6, -3, 3), true, "playing"},
-      // A small swing that never gets there, on a rope long enough to: no proof, no stop.
-      {"a ball whose rope could reach the pins", HungBall(0.6, 4, 0.1, 1.65), false, "playing"},
+      // A small swing that never gets there, on a rope long enough to: no proof from the rope;
+      // once it has gone over the same arc for several seconds with no input to come, it stops.
+      {"a ball whose rope could reach the pins", HungBall(0.6, 4, 0.1, 1.65), true, "playing", 480},
       {"a ball that swings into the pins", HungBall(0, 4, -2.85, 2.35), false, "won"},
   };
   std::vector<std::string> files;
@@ -153,7 +155,7 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
     EXPECT_EQ(early.pinsKnocked, full.pinsKnocked) << cases[i].what;
     EXPECT_EQ(early.settled, cases[i].stopsEarly) << cases[i].what;
     if (cases[i].stopsEarly) {
-      EXPECT_LT(early.frames, 120u) << cases[i].what;
+      EXPECT_LT(early.frames, cases[i].latest) << cases[i].what;
     }
   }
 }
@@ -177,6 +179,12 @@ TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
   // A paddle that turns for ever, away from the ball and the pins.
   const std::string mill = R"({"name":"Mill","position":[-3,5],"builder":{"type":"Platform","size":[2,0.3],"lip":"none"},
     "components":[{"type":"RotateMySelf","speed":90}]},)";
+  // A paddle rocking between flat and upright beside a ramp's foot: a ball dropped between them
+  // is lifted and let down again for ever, high above the pins.
+  const std::string paddle = R"({"name":"Ball","position":[-1.6,6.6],"builder":{"type":"Ball","mass":8}},
+    {"name":"Ramp","builder":{"type":"Ground","points":[[-5.7,6.6],[-1.2,4.2],[-1.2,3.6],[-5.7,3.6]]}},
+    {"name":"Paddle","position":[-1,4],"builder":{"type":"Platform","size":[2.6,0.3],"lip":"none"},
+     "components":[{"type":"RotateLimitAngle","angle1":0,"angle2":80,"speed":60}]})";
   const std::vector<Case> cases = {
       {"a ball resting on a ledge away from the pins", R"({"name":"Ball","position":[-3,0.5],"builder":{"type":"Ball","mass":8}},)" + ledge,
        "", "lost"},
@@ -186,6 +194,9 @@ TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
       {"a ball rocking in a hollow away from the pins", hollow, "", "lost", 12},
       {"a ball resting on a ledge while a paddle turns far from it", mill + R"({"name":"Ball","position":[-3,0.5],"builder":{"type":"Ball","mass":8}},)" + ledge,
        "", "lost"},
+      {"a ball carried up and down by a paddle for ever, away from the pins", paddle, "", "lost", 10},
+      // Another ball still hangs on a rope: cutting it may yet win.
+      {"a ball carried by a paddle while a rope is left to cut", paddle + "," + HungBall(3.5, 6, 3.5, 3), "", "playing"},
   };
   std::vector<std::string> files;
   for (auto& c : cases) files.push_back(StopLevel(c.dynamic));

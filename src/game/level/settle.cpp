@@ -13,6 +13,7 @@
 
 #include "engine/core/runtime.hpp"
 #include "engine/time/time.hpp"
+#include "engine/ui/world_pointer.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/effector_2d.hpp"
 #include "game/layers.hpp"
@@ -242,6 +243,12 @@ std::vector<std::vector<const b2Body*>> CuttableRopes(eng::GameObject* level) {
 bool Contains(const std::vector<const b2Body*>& v, const b2Body* b) { return std::find(v.begin(), v.end(), b) != v.end(); }
 
 constexpr double kSwayWindow = 3.0;  // game seconds
+// Long enough for each half to hold a whole turn of the slowest shipped mover and its rider.
+constexpr double kRepeatWindow = 6.0;  // game seconds
+
+void Keep(std::vector<SwayWatch::Sample>& track, double now, double window) {
+  while (track.size() > 2 && now - track[1].time >= window) track.erase(track.begin());
+}
 
 // Samples every dynamic body, with the energy of the group of bodies it is joined in.
 void RecordSway(SwayWatch& watch, b2World& w, double now) {
@@ -269,9 +276,92 @@ void RecordSway(SwayWatch& watch, b2World& w, double now) {
     it = groupOf.count(static_cast<const b2Body*>(it->first)) ? std::next(it) : watch.tracks.erase(it);
   for (auto& [b, eg] : groupOf) {
     auto& track = watch.tracks[b];
-    track.push_back({now, b->GetPosition().x, b->GetPosition().y, eg.first, eg.second});
-    while (track.size() > 2 && now - track[1].time >= kSwayWindow) track.erase(track.begin());
+    track.push_back({now, b->GetPosition().x, b->GetPosition().y, eg.first, eg.second, b->GetAngle()});
+    Keep(track, now, kSwayWindow);
   }
+  std::unordered_map<const void*, std::vector<SwayWatch::Sample>> steady;
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
+    if (!b->IsEnabled() || b->GetType() == b2_staticBody || !b->GetFixtureList()) continue;
+    auto it = watch.steady.find(b);
+    auto& track = steady[b];
+    if (it != watch.steady.end()) track = std::move(it->second);
+    auto g = groupOf.find(b);
+    track.push_back({now, b->GetPosition().x, b->GetPosition().y, 0, g == groupOf.end() ? 1 : g->second.second, b->GetAngle()});
+    Keep(track, now, kRepeatWindow);
+  }
+  watch.steady = std::move(steady);
+}
+
+bool RoundAboutItsCentre(const b2Body* b) {
+  for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+    const b2Shape* s = f->GetShape();
+    if (s->GetType() != b2Shape::e_circle || static_cast<const b2CircleShape*>(s)->m_p.LengthSquared() > 1e-6f) return false;
+  }
+  return true;
+}
+
+// Over the last few seconds every body that is not fixed, but for those `gone`, has kept within
+// the ground it covered in the first half of that time, and every kinematic body (a mover) has
+// covered the same ground in both halves, so none of them is paused before a new move.
+bool Repeating(const SwayWatch& watch, b2World& w, double now, const std::vector<const b2Body*>& gone) {
+  constexpr float kTolerance = 0.05f;  // world units, and radians
+  // Farther than this between two samples is a jump (a portal): a body that went round a pair of
+  // portals may yet leave them, and its samples cannot tell.
+  constexpr float kJump = 3.0f;  // world units
+  struct Range {
+    float lo[3] = {kInf, kInf, kInf}, hi[3] = {-kInf, -kInf, -kInf};
+    void Add(const SwayWatch::Sample& s) {
+      const float v[3] = {s.x, s.y, s.angle};
+      for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], v[i]), hi[i] = std::max(hi[i], v[i]);
+    }
+    float step[3] = {kTolerance, kTolerance, kTolerance};  // the most one sample moved on from the last
+    bool Holds(const Range& o) const {
+      for (int i = 0; i < 3; ++i)
+        if (o.lo[i] < lo[i] - step[i] || o.hi[i] > hi[i] + step[i]) return false;
+      return true;
+    }
+  };
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
+    if (!b->IsEnabled() || b->GetType() == b2_staticBody || !b->GetFixtureList()) continue;
+    if (std::find(gone.begin(), gone.end(), b) != gone.end()) continue;
+    auto it = watch.steady.find(b);
+    if (it == watch.steady.end() || now - it->second.front().time < kRepeatWindow) return false;
+    const auto& track = it->second;
+    const double mid = (track.front().time + now) / 2;
+    // Samples land anywhere on a turn: each half may miss the other's extremes by one step.
+    // A ball's turning changes nothing: it may roll on the spot for ever.
+    Range early, late;
+    if (RoundAboutItsCentre(b)) early.step[2] = late.step[2] = kInf;
+    for (size_t i = 0; i < track.size(); ++i) {
+      const auto& s = track[i];
+      if (s.group != track.front().group) return false;
+      (s.time > mid ? late : early).Add(s);
+      if (i == 0) continue;
+      const float d[3] = {s.x - track[i - 1].x, s.y - track[i - 1].y, s.angle - track[i - 1].angle};
+      if (std::hypot(d[0], d[1]) > kJump) return false;
+      if (b->GetType() == b2_kinematicBody)
+        for (int k = 0; k < 3; ++k) early.step[k] = late.step[k] = std::max(early.step[k], std::fabs(d[k]));
+    }
+    if (!early.Holds(late)) return false;
+    if (b->GetType() == b2_kinematicBody && !late.Holds(early)) return false;
+  }
+  return true;
+}
+
+// Whether the player can still change anything: a rope left to cut, or a gadget that takes a press.
+bool InputCanCome(eng::GameObject& level, MoreCuts cuts) {
+  if (cuts == MoreCuts::None) return false;
+  if (!CuttableRopes(&level).empty()) return true;
+  std::vector<eng::GameObject*> open{&level};
+  while (!open.empty()) {
+    eng::GameObject* g = open.back();
+    open.pop_back();
+    if (!g->activeInHierarchy()) continue;
+    for (auto& c : g->components())
+      if (c->enabled() && dynamic_cast<eng::IWorldPointerHandler*>(c.get())) return true;
+    for (int i = 0; i < g->childCount(); ++i) open.push_back(g->GetChild(i));
+  }
+  return false;
 }
 
 // A body that has swayed to and fro: over the last few seconds it turned back at least twice,
@@ -362,16 +452,19 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
 
   std::vector<Box> pins;
   std::vector<const b2Body*> standing;
+  bool pinsStill = true;
   for (Pin* p : level->GetComponentsInChildren<Pin>(false)) {
     if (p->isDead) continue;
     auto* rb = p->GetComponent<eng::Rigidbody2D>();
     b2Body* b = rb ? rb->body() : nullptr;
     if (!b || !b->IsEnabled() || Contains(gone, b)) continue;
-    if (!AtRest(b)) return false;
+    pinsStill &= AtRest(b);
     standing.push_back(b);
     pins.push_back(BodyBox(b));
   }
   if (pins.empty()) return false;  // nothing left to knock: the outcome is the game's to call
+  if (watch && Repeating(*watch, w, now, gone) && !InputCanCome(*level, cuts)) return true;
+  if (!pinsStill) return false;
 
   // A rope that can still be cut holds nothing for good: what hangs on it is bounded only by
   // its other joints, and is counted as moving. Its own segments stay on the rope's anchors,

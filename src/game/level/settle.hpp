@@ -22,21 +22,29 @@ enum class MoreCuts { Possible, None };
 //
 // With a `watch` kept from check to check, a body that has rocked to and fro in one place for
 // a few seconds without gaining energy (a ball in a hollow, a swinging end of rope) counts as
-// staying where it has been.
+// staying where it has been. And once no input is left to come (`cuts` is None, or no rope is
+// left to cut and no gadget takes a press), a level whose every moving body, movers included,
+// has gone over the same ground again and again for several seconds (a ball carried to and
+// fro by a paddle, pins pressed and let go by it) is over too: it only repeats itself.
 struct SwayWatch;
 bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch = nullptr);
 
 // Where the bodies of one level have been at the last checks.
 struct SwayWatch {
-  void Reset() { tracks.clear(); }
+  void Reset() {
+    tracks.clear();
+    steady.clear();
+  }
 
   struct Sample {
     double time;
     float x, y;
     float energy;  // of the body and everything joined to it
     int group;     // how many bodies that is
+    float angle;   // radians
   };
-  std::unordered_map<const void*, std::vector<Sample>> tracks;
+  std::unordered_map<const void*, std::vector<Sample>> tracks;  // dynamic bodies, a few seconds
+  std::unordered_map<const void*, std::vector<Sample>> steady;  // every body not static, longer
 };
 
 }  // namespace game
