@@ -13,6 +13,7 @@
 #include "engine/render/renderers.hpp"
 #include "engine/time/time.hpp"
 #include "game/feedback/sound_manager.hpp"
+#include "game/level/settle.hpp"
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/physics/bowling_ball.hpp"
@@ -496,16 +497,13 @@ bool SpecialLevelMap::RoundBallsStranded() {
   if (currentRound < 0 || currentRound >= kRounds) return false;
   const GameObject* group = roundObjs[static_cast<size_t>(currentRound)].get();
   if (!group) return false;
-  auto still = [](const b2Body* b) {
-    return !b->IsAwake() || (b->GetLinearVelocity().Length() < 0.05f && std::fabs(b->GetAngularVelocity()) < 0.1f);
-  };
   bool any = false;
   for (BowlingBall* ball : group->GetComponentsInChildren<BowlingBall>(false)) {
     const b2Body* b = ball->rb ? ball->rb->body() : nullptr;
     if (!b || ball->isDead) continue;
     any = true;
     if (HeldFast(b)) return false;
-    if (!still(b)) {
+    if (!AtRest(b)) {
       roundMoved_ = true;
       return false;
     }
@@ -513,7 +511,7 @@ bool SpecialLevelMap::RoundBallsStranded() {
   // Anything loose still tumbling may yet knock a ball on; what hangs from a fixed point (the
   // stub of a cut rope, swaying for a long while) stays where it hangs.
   for (eng::Rigidbody2D* rb : group->GetComponentsInChildren<eng::Rigidbody2D>(false))
-    if (const b2Body* b = rb->body(); b && b->GetType() == b2_dynamicBody && !still(b) && !HeldFast(b)) return false;
+    if (const b2Body* b = rb->body(); b && b->GetType() == b2_dynamicBody && !AtRest(b) && !HeldFast(b)) return false;
   // A ball that has never moved is waiting for something the round holds, not stranded.
   return any && roundMoved_;
 }

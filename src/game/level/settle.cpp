@@ -107,10 +107,6 @@ struct Reach {
   }
 };
 
-bool AtRest(const b2Body* b) {
-  return !b->IsAwake() || (b->GetLinearVelocity().Length() < kRestSpeed && std::fabs(b->GetAngularVelocity()) < kRestSpin);
-}
-
 using Bodies = std::vector<const b2Body*>;
 
 // `movers` are driven round for ever: never fixed, even while they pause.
@@ -401,6 +397,10 @@ std::optional<Disc> Swaying(const std::vector<SwayWatch::Sample>& track, double 
 }
 
 }  // namespace
+
+bool AtRest(const b2Body* b) {
+  return !b->IsAwake() || (b->GetLinearVelocity().Length() < kRestSpeed && std::fabs(b->GetAngularVelocity()) < kRestSpin);
+}
 
 bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
   if (!level) return false;

@@ -5,8 +5,12 @@
 namespace eng {
 class GameObject;
 }
+class b2Body;
 
 namespace game {
+
+// Asleep, or all but still: slower than a body the settle test counts as moving.
+bool AtRest(const b2Body* b);
 
 // Whether the player may still cut: in play a rope that is still whole can be cut at any
 // moment; a replay or the solver knows when its input has ended.
