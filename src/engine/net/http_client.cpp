@@ -100,7 +100,9 @@ Answer HttpClient::Perform(const Job& job) {
     a.failure = Answer::Failure::TimedOut;
     return a;
   }
-  const auto usec = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+  // The socket waits count whole milliseconds, cut short: rounded up and one more, a wait
+  // that runs out ends past the deadline and reads as a time-out, never as a network failure.
+  const auto usec = (std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 2) * 1000;
   httplib::Client cli(opts_.baseUrl);
   if (!cli.is_valid()) {
     a.failure = Answer::Failure::Network;
