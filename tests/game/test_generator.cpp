@@ -269,6 +269,12 @@ TEST_F(GeneratorPlay, EachReasonToTurnALevelDown) {
   Recipe easy = r;
   easy.maxDifficulty = 5;
   EXPECT_EQ(Judge(easy, 5), Verdict::OutOfBand);
+  // A cannon off in a corner the ball never reaches.
+  nlohmann::json decoy = nlohmann::json::parse(Shipped(2));
+  decoy["root"]["children"][0]["children"][1]["children"].push_back(
+      {{"name", "Cannon"}, {"position", {4.4, 6.4}}, {"builder", {{"type", "Cannon"}, {"shootAngle", 30}, {"force", 100}}}});
+  Write(6, decoy.dump());
+  EXPECT_EQ(Judge(r, 6), Verdict::Decoy);
   const Verdict swung = Judge(r, 3);
   EXPECT_EQ(swung, Verdict::IdleWins) << VerdictName(swung);
 }

@@ -160,9 +160,10 @@ Composed ComposeLevel(const Recipe& r, int index) {
 
   // The target: pins on a floor beyond the middle block's exit, against a wall.
   const float floorY = std::min(exitY - d.Range(1.8f, 3.4f), -5.6f);
-  const float floorY2 = std::max(floorY, kBottom + 1.6f);
+  float floorY2 = std::max(floorY, kBottom + 1.6f);
   const float wallX = -s * 5.4f;
-  const float floorFrom = exitX + s * d.Range(0.0f, 0.8f);
+  float floorFrom = exitX + s * d.Range(0.0f, 0.8f);
+  if (IsGadgetMiddle(middle)) LiftTarget(b, d, s, x0, yM, floorY2, floorFrom);
   b.Ground({{std::min(wallX, floorFrom), floorY2}, {std::max(wallX, floorFrom), floorY2},
             {std::max(wallX, floorFrom), floorY2 - 0.8f}, {std::min(wallX, floorFrom), floorY2 - 0.8f}});
   b.Shelf(std::min(wallX, wallX + s * 0.5f), std::max(wallX, wallX + s * 0.5f), floorY2 + 2.4f, 2.4f);
@@ -225,6 +226,7 @@ const char* VerdictName(Verdict v) {
     case Verdict::FewActions: return "too few actions";
     case Verdict::NotLosable: return "no losing plan";
     case Verdict::OutOfBand: return "outside the difficulty band";
+    case Verdict::Decoy: return "a gadget left out of the win";
     case Verdict::CheckFails: return "the checker turns it down";
     case Verdict::NearCopy: return "a near-copy";
     case Verdict::Count: break;
@@ -473,6 +475,7 @@ Judged JudgeLevel(const Recipe& r, int level, const std::vector<Shape>& shapes, 
   else if (j.report.fewestCuts < r.minActions) j.verdict = Verdict::FewActions;
   else if (j.report.losing.events().empty()) j.verdict = Verdict::NotLosable;
   else if (j.difficulty < r.minDifficulty || j.difficulty > r.maxDifficulty) j.verdict = Verdict::OutOfBand;
+  else if (!GadgetsCarryTheWin(level, j.report.winning)) j.verdict = Verdict::Decoy;
   if (j.verdict != Verdict::Kept) return j;
   // The checker has the last word: what ships must pass it as it stands.
   ShippedLevel l{GameMode::Normal, level, AssetPath(LevelFilePath(GameMode::Normal, level)), "", "", ""};

@@ -177,6 +177,9 @@ bool IsGadgetMiddle(const std::string& middle);
 // The middle's pieces, laid out once the target is known: it catches the ball falling from
 // the start at (x0, y0) at about height yM.
 void GadgetMiddle(const std::string& middle, Builder& b, Draw& d, float x0, float y0, float yM, const Target& t);
+// Perhaps lifts the pins' floor (top `floorY`, from `floorFrom` to the wall) onto a tower the
+// gadget must reach.
+void LiftTarget(Builder& b, Draw& d, float s, float x0, float yM, float& floorY, float& floorFrom);
 // A door before the pins, opened by a button a second hung ball must strike first.
 void DoorGate(Builder& b, Draw& d, const Target& t);
 

@@ -2,7 +2,13 @@
 // to the pins, and a door before the pins that a button opens.
 #include <cmath>
 
+#include "game/level/game_controller.hpp"
+#include "game/level/level_map.hpp"
+#include "game/physics/gadgets/launchers.hpp"
+#include "game/physics/gadgets/portals.hpp"
+#include "game/physics/gadgets/switches.hpp"
 #include "game/sim/generator_kit.hpp"
+#include "game/sim/level_sim.hpp"
 
 namespace game::compose {
 
@@ -43,8 +49,10 @@ Vec2 Aim(const Target& t) { return {t.lastPin + t.s * 0.25f, t.floorY + 0.8f}; }
 // the pins and fires it at them.
 void Cannon(Builder& b, Draw& d, float x0, float yM, const Target& t) {
   const float s = t.s;
-  const Vec2 at{x0, yM + 0.75f};
-  b.Shelf(x0 - 0.8f, x0 + 0.8f, yM, 0.4f);
+  // Now and then low down, to fire the ball up and across.
+  const float floor = (d.Next() % 3) == 0 ? d.Range(-6.0f, yM - 1.0f) : yM;
+  const Vec2 at{x0, floor + 0.75f};
+  b.Shelf(x0 - 0.8f, x0 + 0.8f, floor, 0.4f);
   // Turned from straight up towards the pins; a positive angle turns left.
   const float tilt = d.Range(30.0f, 58.0f);
   const float rad = tilt * 3.14159265f / 180.0f;
@@ -102,6 +110,24 @@ void GadgetMiddle(const std::string& middle, Builder& b, Draw& d, float x0, floa
   else if (middle == "portal") Portals(b, d, x0, y0, yM, t);
 }
 
+void LiftTarget(Builder& b, Draw& d, float s, float x0, float yM, float& floorY, float& floorFrom) {
+  if ((d.Next() % 2) == 0) {
+    // A rim on the floor's edge: a ball let go straight at the pins stops there, the gadget's
+    // arc passes over it.
+    const float h = std::min(d.Range(1.6f, 3.0f), yM - floorY - 1.0f), x1 = floorFrom - s * 0.5f;
+    if (h >= 1.0f)
+      b.Ground({{std::min(floorFrom, x1), floorY + h}, {std::max(floorFrom, x1), floorY + h},
+                {std::max(floorFrom, x1), floorY - 0.8f}, {std::min(floorFrom, x1), floorY - 0.8f}});
+    return;
+  }
+  floorY = d.Range(-5.0f, std::min(yM + 0.5f, -1.0f));
+  floorFrom = x0 - s * d.Range(1.8f, 2.8f);
+  // The tower's side down past the bottom of the view.
+  const float x1 = floorFrom - s * 0.6f;
+  b.Ground({{std::min(floorFrom, x1), floorY - 0.8f}, {std::max(floorFrom, x1), floorY - 0.8f},
+            {std::max(floorFrom, x1), kBottom - 0.6f}, {std::min(floorFrom, x1), kBottom - 0.6f}});
+}
+
 void DoorGate(Builder& b, Draw& d, const Target& t) {
   const float s = t.s;
   // The leaf stands on the floor just before the pins and sinks into it when opened.
@@ -124,3 +150,32 @@ void DoorGate(Builder& b, Draw& d, const Target& t) {
 }
 
 }  // namespace game::compose
+
+namespace game {
+
+bool GadgetsCarryTheWin(int level, const eng::InputScript& win) {
+  SimOptions o;
+  o.level = level;
+  int cannons = 0, portals = 0, doors = 0;
+  bool fired = false, sent = false, opened = false;
+  o.onFrame = [&](uint64_t frame) {
+    auto* gc = GameController::Instance;
+    if (!gc || !gc->levelMap || !gc->levelMap->content) return;
+    eng::GameObject* content = gc->levelMap->content.get();
+    const auto c = content->GetComponentsInChildren<Cannon>(false);
+    const auto p = content->GetComponentsInChildren<TeleportPortal>(false);
+    const auto d = content->GetComponentsInChildren<RemoteDoor>(false);
+    if (frame <= 1) {
+      cannons = static_cast<int>(c.size());
+      portals = static_cast<int>(p.size());
+      doors = static_cast<int>(d.size());
+    }
+    for (Cannon* x : c) fired = fired || x->firing();
+    for (TeleportPortal* x : p) sent = sent || x->busy();
+    for (RemoteDoor* x : d) opened = opened || x->moving();
+  };
+  if (SimulateLevel(o, &win).outcome != "won") return false;
+  return (cannons == 0 || fired) && (portals == 0 || sent) && (doors == 0 || opened);
+}
+
+}  // namespace game
