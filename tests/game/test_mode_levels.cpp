@@ -424,7 +424,7 @@ TEST_F(ModeLevels, SpecialLossesBelongToTheBallsOwnRound) {
   EXPECT_NEAR((walls->leftCollider->transform().position().x + walls->rightCollider->transform().position().x) / 2, 15, 1e-3);
 }
 
-TEST_F(ModeLevels, ASpecialRoundWhoseBallLiesStillWithNothingLeftToCutIsLost) {
+TEST_F(ModeLevels, ASpecialRoundWhoseBallLiesStillWithNothingLeftToDoIsLost) {
   // Round 1's ball drops into a cup below its stars; in the other case it hangs on a rope.
   const std::string cup = R"({"name": "Cup", "builder": {"type": "Ground", "points": [[-2, -2], [2, -2], [2, -3], [-2, -3]]}})";
   const std::string wallL = R"({"name": "WallL", "builder": {"type": "Ground", "points": [[-2, -2], [-1.8, -2], [-1.8, 0], [-2, 0]]}})";
@@ -434,6 +434,7 @@ TEST_F(ModeLevels, ASpecialRoundWhoseBallLiesStillWithNothingLeftToCutIsLost) {
       R"({"name": "Rope", "position": [0, 3], "components": [{"type": "Rope", "HangLastSegment": true, "belowHook": "#b"}],)"
       R"( "builder": {"type": "Rope", "path": [[0, 0], [0, -2.5]], "segments": 8, "bottom": "hang"}})";
   const std::string hanging = R"({"name": "Ball", "id": "b", "position": [0, 0.5], "builder": {"type": "Ball"}})";
+  const std::string crate = R"({"name": "Crate", "position": [0.3, -1.6], "builder": {"type": "WoodBox", "size": [1.6, 0.6], "fixed": true}})";
   struct Case {
     const char* name;
     std::vector<std::string> round1;
@@ -441,6 +442,7 @@ TEST_F(ModeLevels, ASpecialRoundWhoseBallLiesStillWithNothingLeftToCutIsLost) {
   } cases[] = {
       {"a ball at rest in a cup", {falling, cup, wallL, wallR}, "lost"},
       {"a ball still on its rope", {hanging, rope, cup}, "playing"},
+      {"a ball at rest on a crate a tap can still clear", {falling, crate, cup}, "playing"},
   };
   int n = 1;
   for (const Case& c : cases) {

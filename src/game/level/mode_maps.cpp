@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody_2d.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/time/time.hpp"
+#include "engine/ui/world_pointer.hpp"
 #include "game/feedback/sound_manager.hpp"
 #include "game/level/settle.hpp"
 #include "game/level/data_loader.hpp"
@@ -512,6 +513,10 @@ bool SpecialLevelMap::RoundBallsStranded() {
   // stub of a cut rope, swaying for a long while) stays where it hangs.
   for (eng::Rigidbody2D* rb : group->GetComponentsInChildren<eng::Rigidbody2D>(false))
     if (const b2Body* b = rb->body(); b && b->GetType() == b2_dynamicBody && !AtRest(b) && !HeldFast(b)) return false;
+  // A gadget a finger still works (a crate to tap away, a pad to drag, a pump) may yet set a
+  // ball going again.
+  for (eng::Component* c : group->GetComponentsInChildren<eng::Component>(false))
+    if (c->enabled() && dynamic_cast<eng::IWorldPointerHandler*>(c)) return false;
   // A ball that has never moved is waiting for something the round holds, not stranded.
   return any && roundMoved_;
 }
