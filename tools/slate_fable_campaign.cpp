@@ -217,6 +217,12 @@ class Player {
         problems_.push_back(Name(current_) + ": no outcome 60 s after its script");
         eng::Input::Get().beforeFrame = nullptr;
         inLevel_ = false;
+        // The player gives up on it: the back key leaves the level for its menu.
+        game::Controller::Instance->timeBack = 0;
+        eng::Input::Get().QueueKey(eng::Key::Escape, true);
+        Frame();
+        eng::Input::Get().QueueKey(eng::Key::Escape, false);
+        Frames(30);
         return false;
       }
     }
@@ -231,7 +237,8 @@ class Player {
       if (!WaitFor([&] { return inLevel_ || Shown("Main/Popups/NotiComingSoon/Card/CloseButton"); }, 2400,
                    "the next level")) return false;
       if (!inLevel_) break;  // the last shipped level is done
-      PlayOut();
+      // A level that does not end ends the normal chain; the modes are still played.
+      if (!PlayOut()) return true;
       const Played& last = played_.back();
       if (last.outcome != "won") {
         // A level that does not win ends the normal chain; the modes are still played.
