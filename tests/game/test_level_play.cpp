@@ -312,7 +312,7 @@ TEST(Ropes, AHammockHoldsTheHeaviestShippedBallAtEveryFrameRate) {
   for (float hz : {30.0f, 60.0f, 144.0f}) {
     SimOptions o;
     o.frameSeconds = 1.0f / hz;
-    o.maxFrames = static_cast<int>(4 * hz);
+    o.maxFrames = 240;  // frames of game time: 4 s
     float gap = 0, lowest = 1e9f;
     o.onFrame = [&](uint64_t) {
       auto* map = GameController::Instance ? GameController::Instance->levelMap.get() : nullptr;
@@ -339,7 +339,7 @@ TEST(Ropes, TheHammockLevelsPlayTheSameAtThirtySixtyAndOneFortyFourHertz) {
       SimOptions o;
       o.level = level;
       o.frameSeconds = 1.0f / hz;
-      o.maxFrames = static_cast<int>(6 * hz);
+      o.maxFrames = 360;  // frames of game time: 6 s
       Run run;
       o.onFrame = [&](uint64_t) {
         auto* map = GameController::Instance ? GameController::Instance->levelMap.get() : nullptr;
@@ -361,6 +361,38 @@ TEST(Ropes, TheHammockLevelsPlayTheSameAtThirtySixtyAndOneFortyFourHertz) {
       EXPECT_GT(compared, 20) << "level " << level;
     }
     EXPECT_NE(runs[0].outcome, "won") << "level " << level << " wins itself";
+  }
+}
+
+// A window's frames last what the display and the load make them; a script, or the hint's
+// demonstration, must still cut at the moment of play it was written for.
+TEST(LevelPlay, StoredScriptsEndAlikeAtThirtySixtyAndOneFortyFourHertz) {
+  struct Case {
+    int level;
+    const char* script;  // beside the level
+    const char* outcome;
+  };
+  const Case cases[] = {{12, "win", "won"}, {12, "lose", "lost"}, {23, "win", "won"}, {23, "lose", "lost"}};
+  for (const Case& c : cases) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/levels/normal/%03d.%s.txt", c.level, c.script);
+    eng::InputScript script;
+    ASSERT_EQ(script.LoadFile(AssetDir() + name), "") << name;
+    double at60 = -1;
+    for (float hz : {60.0f, 30.0f, 144.0f}) {
+      SimOptions o;
+      o.level = c.level;
+      o.frameSeconds = 1.0f / hz;
+      SimResult r = SimulateLevel(o, &script);
+      EXPECT_EQ(r.outcome, c.outcome) << name << " at " << hz << " Hz";
+      // The last pin falls on the same step; a rate's frame may see it up to a frame of its own
+      // later. (A loss waits on rest checks timed by frames, so its moment may differ more.)
+      if (hz == 60.0f) {
+        at60 = r.outcomeTime;
+      } else if (r.outcome == "won") {
+        EXPECT_NEAR(r.outcomeTime, at60, 1.0 / 30) << name << " at " << hz << " Hz";
+      }
+    }
   }
 }
 

@@ -48,7 +48,9 @@ void Runtime::Frame(float realDt) {
   Clock& c = clock;
   c.frame += 1;
   const uint64_t playedBefore = c.playFrame();
-  c.playFrames += c.speed;
+  // Counted in game time at full speed, so a script or the hint's demonstration meets the same
+  // moment of play whatever the display's rate or a slow frame; a headless frame is one.
+  c.playFrames += static_cast<double>(std::min(realDt * c.speed, Time::kMaxFrameTime)) / Time::kHeadlessFrame;
   if (c.speed < 1) {
     // Slow motion runs the game only on frames that complete a play frame, each with the
     // real time since the last, so one of them gains what a frame at full speed gains: every
