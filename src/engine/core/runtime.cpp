@@ -47,6 +47,12 @@ bool Runtime::Exists() { return g_current != nullptr; }
 void Runtime::Frame(float realDt) {
   Clock& c = clock;
   c.frame += 1;
+  if (c.restarted) {
+    // A window's first frame of a level carries the level's set-up: counted in full it would
+    // eat the start freeze, so play and scripts would begin earlier than headless.
+    realDt = std::min(realDt, Time::kHeadlessFrame);
+    c.restarted = false;
+  }
   const uint64_t playedBefore = c.playFrame();
   // Counted in game time at full speed, so a script or the hint's demonstration meets the same
   // moment of play whatever the display's rate or a slow frame; a headless frame is one.
@@ -148,6 +154,7 @@ void Time::RestartFixedSteps() {
   // same steps at any speed.
   c.playFrames = std::floor(c.playFrames + 1e-9);
   c.heldRealTime = 0;
+  c.restarted = true;
 }
 
 Random& Random::Global() { return Runtime::Get().random; }

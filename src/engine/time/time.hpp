@@ -32,7 +32,8 @@ struct Time {
   static bool inPhysicsStep();
   static float physicsAlpha();       // fraction of a step left in the accumulator (for drawing)
   // Drops the part of a step already gained: the next physics step comes a whole fixed step
-  // of game time from now, as on the first frame of a run. Play frames restart whole too.
+  // of game time from now, as on the first frame of a run. Play frames restart whole too, and
+  // the next frame counts as one headless frame at most, however long the set-up took.
   static void RestartFixedSteps();
 };
 
@@ -48,6 +49,9 @@ struct Clock {
   // Frames of 1/60 s at full speed since start; exact in halves and quarters.
   double playFrames = 0;
   double heldRealTime = 0;  // real seconds of slow-motion frames that only drew
+  // The next frame follows a restart of the fixed steps (a level's set-up): the time that frame
+  // took building, loading or opening the window is no time of play.
+  bool restarted = false;
   uint64_t playFrame() const { return static_cast<uint64_t>(playFrames + 1e-9); }
   bool inPhysicsStep = false;
 };
