@@ -36,7 +36,6 @@ void Shake(float power, float seconds);
 struct Throb {
   void Show(eng::SpriteRenderer* look, float seconds);  // seconds since the throb began
   void Stop(eng::SpriteRenderer* look);
-  bool on() const { return on_; }
 
  private:
   eng::Vec2 rest_{0, 0};
