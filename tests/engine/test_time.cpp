@@ -93,6 +93,35 @@ TEST_F(TimeTest, FrameTimeIsCappedAtAThirdOfASecond) {
   EXPECT_NEAR(Time::time(), 1.0 / 3.0, 1e-6);
 }
 
+// A window's frames are as long as the display and the load make them: play frames, which
+// scripts are timed on, count game time at full speed in 1/60 s, and the frame after a level's
+// set-up (a restart of the fixed steps) counts as one such frame however long it took.
+TEST_F(TimeTest, PlayFramesCountGameTimeAndASetUpFrameCountsAsOne) {
+  struct Case {
+    const char* what;
+    float firstFrame, frame;  // seconds: the frame after the restart, then each one after
+    int frames;
+    uint64_t playFrames;
+    double realTime;
+  };
+  const Case cases[] = {
+      {"headless frames", 1.0f / 60, 1.0f / 60, 12, 12, 12.0 / 60},
+      {"a 30 Hz window", 1.0f / 30, 1.0f / 30, 12, 23, 23.0 / 60},
+      {"a set-up of half a second, then 60 Hz", 0.5f, 1.0f / 60, 12, 12, 12.0 / 60},
+      {"a set-up of half a second, then 30 Hz", 0.5f, 1.0f / 30, 7, 13, 13.0 / 60},
+  };
+  for (const Case& c : cases) {
+    Frames(3);
+    Time::RestartFixedSteps();
+    const uint64_t from = Time::playFrame();
+    const double real = Time::unscaledTime();
+    rt.Frame(c.firstFrame);
+    Frames(c.frames - 1, c.frame);
+    EXPECT_EQ(Time::playFrame() - from, c.playFrames) << c.what;
+    EXPECT_NEAR(Time::unscaledTime() - real, c.realTime, 1e-6) << c.what;
+  }
+}
+
 Routine Child(std::vector<int>& out) {
   out.push_back(1);
   co_await Wait::NextFrame();

@@ -17,12 +17,14 @@
 #include "game/assets.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/renderers.hpp"
 #include "game/content/game_types.hpp"
 #include "game/flow/controller.hpp"
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/level/mode_maps.hpp"
 #include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
 #include "game/physics/slice_controller.hpp"
@@ -104,6 +106,10 @@ std::string HungBall(float ax, float ay, float bx, float by) {
   return buf;
 }
 
+// A ramp down into the pins, closed by a crate a tap smashes.
+const std::string kCrateRamp = R"({"name":"Ramp","builder":{"type":"Ground","points":[[-4,2.6],[1.4,0],[1.4,-0.5],[-4,-0.5]]}},
+    {"name":"Crate","position":[0.6,1.0],"builder":{"type":"WoodBox","size":[0.4,1.2],"fixed":true}})";
+
 // Level files written as normal:1, normal:2... of a scratch data folder, which is the assets
 // folder while this lives.
 struct ScratchLevels {
@@ -168,6 +174,7 @@ TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
     const char* script;
     const char* outcome;
     double latest = 3.5;  // game seconds
+    double earliest = 1.0;
   };
   // A smooth hollow left of the pins, and a ball dropped onto its side: it rocks to and fro for
   // longer than the run.
@@ -197,6 +204,11 @@ TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
       {"a ball carried up and down by a paddle for ever, away from the pins", paddle, "", "lost", 10},
       // Another ball still hangs on a rope: cutting it may yet win.
       {"a ball carried by a paddle while a rope is left to cut", paddle + "," + HungBall(3.5, 6, 3.5, 3), "", "playing"},
+      // Only a tap on the crate is left: after the player's first move the crate gets its beat.
+      {"a ball cut down to rest against a crate before the pins", HungBall(-3, 6, -3, 3.2) + "," + kCrateRamp, "30 swipe -4 4.5 -2 4.5 5\n",
+       "lost", 8, kTapBeat + 1.0},
+      {"a ball left on a crate before the player's first move", kCrateRamp + R"(,{"name":"Ball","position":[-0.2,1.4],"builder":{"type":"Ball","mass":8}})",
+       "", "playing"},
   };
   std::vector<std::string> files;
   for (auto& c : cases) files.push_back(StopLevel(c.dynamic));
@@ -212,10 +224,48 @@ TEST(LevelPlay, ALevelThatCanNoLongerBeWonIsLostAfterAShortBeat) {
     EXPECT_EQ(r.outcome, cases[i].outcome) << cases[i].what;
     if (r.outcome != "lost") continue;
     // At rest, asleep, then the beat: not at once, and well before a player gives up.
-    EXPECT_GT(r.outcomeTime, 1.0) << cases[i].what;
+    EXPECT_GT(r.outcomeTime, cases[i].earliest) << cases[i].what;
     EXPECT_LT(r.outcomeTime, cases[i].latest) << cases[i].what;
     EXPECT_NEAR(r.panelTime - r.outcomeTime, 1.4, 0.05) << cases[i].what << ": the usual game-over sequence";
   }
+}
+
+TEST(LevelPlay, ACrateLeftToTapThrobsThroughItsBeatAndATapThenStillCounts) {
+  ScratchLevels scratch("tapbeat", {StopLevel(HungBall(-3, 6, -3, 3.2) + "," + kCrateRamp)});
+  const char* cut = "30 swipe -4 4.5 -2 4.5 5\n";
+  struct Seen {
+    uint64_t throbFrom = 0;  // first frame the crate was drawn larger than at rest
+    float widest = 0;        // drawn width of the crate, largest and last
+    float last = 0;
+  };
+  auto play = [&](const std::string& text, Seen& seen) {
+    SimOptions o;
+    o.maxFrames = 900;
+    o.onFrame = [&](uint64_t frame) {
+      auto* map = GameController::Instance ? GameController::Instance->levelMap.get() : nullptr;
+      auto* box = map && map->content ? map->content->GetComponentInChildren<WoodBox>() : nullptr;
+      auto* look = box ? box->GetComponent<eng::SpriteRenderer>() : nullptr;
+      if (!look) return;
+      if (look->size.x > 0.401f && seen.throbFrom == 0) seen.throbFrom = frame;
+      seen.widest = std::max(seen.widest, look->size.x);
+      seen.last = look->size.x;
+    };
+    eng::InputScript script;
+    EXPECT_EQ(script.Parse(text), "");
+    return SimulateLevel(o, &script);
+  };
+  Seen idle;
+  SimResult lost = play(cut, idle);
+  ASSERT_EQ(lost.outcome, "lost");
+  ASSERT_GT(idle.throbFrom, 0u) << "the crate never asked for its tap";
+  EXPECT_GT(idle.widest, 0.43f);
+  EXPECT_FLOAT_EQ(idle.last, 0.4f) << "the crate is left swollen after the beat";
+  EXPECT_GE(lost.outcomeFrame, idle.throbFrom + static_cast<uint64_t>(kTapBeat * 60));
+  // Half way through the beat the tap opens the ramp and the ball rolls on into the pins.
+  const uint64_t at = idle.throbFrom + static_cast<uint64_t>(kTapBeat * 30);
+  Seen tapped;
+  SimResult won = play(std::string(cut) + std::to_string(at) + " wdown 0.6 1\n" + std::to_string(at + 1) + " wup 0.6 1\n", tapped);
+  EXPECT_EQ(won.outcome, "won");
 }
 
 // ---------- ropes ----------
@@ -262,7 +312,7 @@ TEST(Ropes, AHammockHoldsTheHeaviestShippedBallAtEveryFrameRate) {
   for (float hz : {30.0f, 60.0f, 144.0f}) {
     SimOptions o;
     o.frameSeconds = 1.0f / hz;
-    o.maxFrames = static_cast<int>(4 * hz);
+    o.maxFrames = 240;  // frames of game time: 4 s
     float gap = 0, lowest = 1e9f;
     o.onFrame = [&](uint64_t) {
       auto* map = GameController::Instance ? GameController::Instance->levelMap.get() : nullptr;
@@ -289,7 +339,7 @@ TEST(Ropes, TheHammockLevelsPlayTheSameAtThirtySixtyAndOneFortyFourHertz) {
       SimOptions o;
       o.level = level;
       o.frameSeconds = 1.0f / hz;
-      o.maxFrames = static_cast<int>(6 * hz);
+      o.maxFrames = 360;  // frames of game time: 6 s
       Run run;
       o.onFrame = [&](uint64_t) {
         auto* map = GameController::Instance ? GameController::Instance->levelMap.get() : nullptr;
@@ -311,6 +361,38 @@ TEST(Ropes, TheHammockLevelsPlayTheSameAtThirtySixtyAndOneFortyFourHertz) {
       EXPECT_GT(compared, 20) << "level " << level;
     }
     EXPECT_NE(runs[0].outcome, "won") << "level " << level << " wins itself";
+  }
+}
+
+// A window's frames last what the display and the load make them; a script, or the hint's
+// demonstration, must still cut at the moment of play it was written for.
+TEST(LevelPlay, StoredScriptsEndAlikeAtThirtySixtyAndOneFortyFourHertz) {
+  struct Case {
+    int level;
+    const char* script;  // beside the level
+    const char* outcome;
+  };
+  const Case cases[] = {{12, "win", "won"}, {12, "lose", "lost"}, {23, "win", "won"}, {23, "lose", "lost"}};
+  for (const Case& c : cases) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/levels/normal/%03d.%s.txt", c.level, c.script);
+    eng::InputScript script;
+    ASSERT_EQ(script.LoadFile(AssetDir() + name), "") << name;
+    double at60 = -1;
+    for (float hz : {60.0f, 30.0f, 144.0f}) {
+      SimOptions o;
+      o.level = c.level;
+      o.frameSeconds = 1.0f / hz;
+      SimResult r = SimulateLevel(o, &script);
+      EXPECT_EQ(r.outcome, c.outcome) << name << " at " << hz << " Hz";
+      // The last pin falls on the same step; a rate's frame may see it up to a frame of its own
+      // later. (A loss waits on rest checks timed by frames, so its moment may differ more.)
+      if (hz == 60.0f) {
+        at60 = r.outcomeTime;
+      } else if (r.outcome == "won") {
+        EXPECT_NEAR(r.outcomeTime, at60, 1.0 / 30) << name << " at " << hz << " Hz";
+      }
+    }
   }
 }
 

@@ -47,8 +47,16 @@ bool Runtime::Exists() { return g_current != nullptr; }
 void Runtime::Frame(float realDt) {
   Clock& c = clock;
   c.frame += 1;
+  if (c.restarted) {
+    // A window's first frame of a level carries the level's set-up: counted in full it would
+    // eat the start freeze, so play and scripts would begin earlier than headless.
+    realDt = std::min(realDt, Time::kHeadlessFrame);
+    c.restarted = false;
+  }
   const uint64_t playedBefore = c.playFrame();
-  c.playFrames += c.speed;
+  // Counted in game time at full speed, so a script or the hint's demonstration meets the same
+  // moment of play whatever the display's rate or a slow frame; a headless frame is one.
+  c.playFrames += static_cast<double>(std::min(realDt * c.speed, Time::kMaxFrameTime)) / Time::kHeadlessFrame;
   if (c.speed < 1) {
     // Slow motion runs the game only on frames that complete a play frame, each with the
     // real time since the last, so one of them gains what a frame at full speed gains: every
@@ -146,6 +154,7 @@ void Time::RestartFixedSteps() {
   // same steps at any speed.
   c.playFrames = std::floor(c.playFrames + 1e-9);
   c.heldRealTime = 0;
+  c.restarted = true;
 }
 
 Random& Random::Global() { return Runtime::Get().random; }

@@ -24,14 +24,16 @@ struct Time {
   // own time-scale changes (freeze, pause) keep working under it.
   static float speed();
   static void SetSpeed(float s);
-  // Frames counted in game time at full speed: one a frame at speed 1, one every second frame
-  // at 0.5, and still counting while the time scale stops the game. Input scripts are timed
-  // on it, so a script plays the same game at any speed.
+  // Frames counted in game time at full speed: a 1/60 s frame counts one at speed 1, one every
+  // second frame at 0.5; a 1/30 s frame of a window counts two. Still counting while the time
+  // scale stops the game. Input scripts are timed on it, so a script plays the same game at
+  // any speed and any frame rate.
   static uint64_t playFrame();
   static bool inPhysicsStep();
   static float physicsAlpha();       // fraction of a step left in the accumulator (for drawing)
   // Drops the part of a step already gained: the next physics step comes a whole fixed step
-  // of game time from now, as on the first frame of a run. Play frames restart whole too.
+  // of game time from now, as on the first frame of a run. Play frames restart whole too, and
+  // the next frame counts as one headless frame at most, however long the set-up took.
   static void RestartFixedSteps();
 };
 
@@ -44,9 +46,12 @@ struct Clock {
   double accumulator = 0;
   uint64_t frame = 0;
   float speed = 1.0f;
-  // Whole frames at full speed since start; exact in halves and quarters.
+  // Frames of 1/60 s at full speed since start; exact in halves and quarters.
   double playFrames = 0;
   double heldRealTime = 0;  // real seconds of slow-motion frames that only drew
+  // The next frame follows a restart of the fixed steps (a level's set-up): the time that frame
+  // took building, loading or opening the window is no time of play.
+  bool restarted = false;
   uint64_t playFrame() const { return static_cast<uint64_t>(playFrames + 1e-9); }
   bool inPhysicsStep = false;
 };

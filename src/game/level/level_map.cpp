@@ -194,6 +194,7 @@ void LevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
   currentDeadBall = 0;
   sinceSettleCheck_ = 0;
   settledSince_ = -1;
+  tapLeftSince_ = -1;
   sway_.Reset();
   startedAt_ = eng::Time::time();
   Active();
@@ -228,15 +229,28 @@ void LevelMap::Update() {
   auto* gc = GameController::Instance;
   if (!content || !gc || gc->isWon || gc->levelMap.get() != this) return;
   if (eng::Time::time() - startedAt_ < kLevelLookTime) return;
+  const double now = eng::Time::time();
+  if (tapLeftSince_ >= 0) BeckonTaps(*content, static_cast<float>(now - tapLeftSince_));
   sinceSettleCheck_ += eng::Time::deltaTime();
   if (sinceSettleCheck_ < kSettleCheckEvery) return;
   sinceSettleCheck_ = 0;
-  if (CratesHoldSomething(*content) || !PinsOutOfReach(content.get(), MoreCuts::Possible, &sway_)) {
+  const bool out = PinsOutOfReach(content.get(), MoreCuts::Possible, &sway_);
+  const bool tapLeft = out && CratesHoldSomething(*content);
+  if (!tapLeft && tapLeftSince_ >= 0) {
+    BeckonTaps(*content, -1);
+    tapLeftSince_ = -1;
+  }
+  if (!out || (tapLeft && !PlayerHasActed(*content))) {
     settledSince_ = -1;
     return;
   }
-  if (settledSince_ < 0) settledSince_ = eng::Time::time();
-  if (eng::Time::time() - settledSince_ >= kSoftLockBeat) gc->GameOver();
+  if (tapLeft) {
+    if (tapLeftSince_ < 0) tapLeftSince_ = now;
+    if (now - tapLeftSince_ < kTapBeat) return;
+    BeckonTaps(*content, -1);
+  }
+  if (settledSince_ < 0) settledSince_ = now;
+  if (now - settledSince_ >= kSoftLockBeat) gc->GameOver();
 }
 
 void LevelMap::CheckBallFalling(BowlingBall*) {
@@ -345,6 +359,7 @@ bool LevelMap::ReverseStep() {
   cloneDynamicObj.reset();
   sinceSettleCheck_ = 0;
   settledSince_ = -1;
+  tapLeftSince_ = -1;
   sway_.Reset();
   startedAt_ = eng::Time::time();
   StartCoroutine(ActivationPause());

@@ -33,6 +33,10 @@ constexpr float LEVEL_WAIT_TIME = 0.2f;
 // A level that can no longer be won is lost once it has stayed so for this many game
 // seconds, so the player sees the pile come to rest before the game-over sequence starts.
 constexpr float kSoftLockBeat = 0.5f;
+// Once the player has moved, a level whose only move left is a tap on a crate or a pump that
+// holds a resting body (the ball came to rest against the crate before the pins) is lost
+// after this many game seconds, while the gadget throbs to offer the tap.
+constexpr float kTapBeat = 2.0f;
 // Nothing is decided in a level's first second: a newcomer is still looking.
 constexpr float kLevelLookTime = 1.0f;
 
@@ -127,6 +131,7 @@ class LevelMap : public eng::Component, public ICleanable {
   bool freezing_ = false;
   float sinceSettleCheck_ = 0;  // game seconds
   double settledSince_ = -1;    // game time the level was first seen unwinnable, or -1
+  double tapLeftSince_ = -1;    // game time only a tap was first seen left, or -1
   SwayWatch sway_;
   double startedAt_ = 0;        // game time the level was set up
 };

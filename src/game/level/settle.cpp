@@ -19,6 +19,7 @@
 #include "game/layers.hpp"
 #include "game/physics/bowling_ball.hpp"
 #include "game/physics/gadgets/gadgets.hpp"
+#include "game/physics/gadgets/hazards.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/rope.hpp"
 
@@ -400,6 +401,12 @@ std::optional<Disc> Swaying(const std::vector<SwayWatch::Sample>& track, double 
 
 bool AtRest(const b2Body* b) {
   return !b->IsAwake() || (b->GetLinearVelocity().Length() < kRestSpeed && std::fabs(b->GetAngularVelocity()) < kRestSpin);
+}
+
+bool PlayerHasActed(const eng::GameObject& level) {
+  for (Rope* rope : level.GetComponentsInChildren<Rope>(true))
+    if (rope->cut()) return true;
+  return CratesOrPumpsUsed(level);
 }
 
 bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {

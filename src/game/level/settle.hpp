@@ -33,6 +33,10 @@ enum class MoreCuts { Possible, None };
 struct SwayWatch;
 bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch = nullptr);
 
+// Whether the player has changed the level since it started: a rope cut, a crate smashed or a
+// pump puffed. Until then a level whose only move left is a tap waits for it.
+bool PlayerHasActed(const eng::GameObject& level);
+
 // Where the bodies of one level have been at the last checks.
 struct SwayWatch {
   void Reset() {

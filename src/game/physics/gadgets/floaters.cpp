@@ -224,6 +224,7 @@ void Pump::Awake() {
 void Pump::OnWorldPointerDown(Vec2) { Puff(); }
 
 void Pump::Puff() {
+  ++puffs_;
   if (handTut && handTut->activeSelf()) {
     handTut->SetActive(false);
     Prefs().SetInt("PumpTut", 1);

@@ -7,6 +7,7 @@
 #include "engine/render/renderers.hpp"
 #include "engine/ui/world_pointer.hpp"
 #include "game/feedback/sound_manager.hpp"
+#include "game/physics/gadgets/gadget_kit.hpp"
 #include "game/physics/slice_controller.hpp"
 
 namespace game {
@@ -124,6 +125,11 @@ class Pump : public eng::Component, public eng::IWorldPointerHandler {
   bool blowing() const { return bc && bc->enabled(); }
   // A loose body lies where a puff would push it.
   bool FacesSomething() const;
+  int puffs() const { return puffs_; }
+  gadget::Throb throb;
+
+ private:
+  int puffs_ = 0;
 };
 
 // A pipe whose stream pushes what it meets along the pipe's up axis with `power` × 2 newtons.

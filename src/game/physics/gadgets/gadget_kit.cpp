@@ -64,4 +64,19 @@ float MoveTowards(float from, float to, float maxStep) {
   return from + (to > from ? maxStep : -maxStep);
 }
 
+void Throb::Show(eng::SpriteRenderer* look, float seconds) {
+  if (!look) return;
+  if (!on_) rest_ = look->size;
+  on_ = true;
+  constexpr float kSwell = 0.12f;  // of the resting size
+  const float s = 1 + kSwell * 0.5f * (1 - std::cos(seconds * 4 * 3.14159265f));
+  look->size = rest_ * s;
+}
+
+void Throb::Stop(eng::SpriteRenderer* look) {
+  if (!on_) return;
+  on_ = false;
+  if (look) look->size = rest_;
+}
+
 }  // namespace game::gadget

@@ -3,6 +3,7 @@
 // ropes, and the feedback calls. Internal to physics/gadgets.
 #include "engine/core/object.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/renderers.hpp"
 #include "game/feedback/sound_manager.hpp"
 
 namespace game {
@@ -29,6 +30,17 @@ void Sfx(Clip clip, float volume);
 void RandomSfx(const std::vector<Clip>& clips, float volume);
 void Impact(eng::Vec2 at);
 void Shake(float power, float seconds);
+
+// A gadget's look swelling and shrinking twice a second to ask for a tap; only the drawn size
+// changes, never the body.
+struct Throb {
+  void Show(eng::SpriteRenderer* look, float seconds);  // seconds since the throb began
+  void Stop(eng::SpriteRenderer* look);
+
+ private:
+  eng::Vec2 rest_{0, 0};
+  bool on_ = false;
+};
 
 // Moves `from` towards `to` by at most `maxStep`.
 eng::Vec2 MoveTowards(eng::Vec2 from, eng::Vec2 to, float maxStep);

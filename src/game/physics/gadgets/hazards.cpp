@@ -364,20 +364,49 @@ void WoodBox::Smash() {
   gameObject()->SetActive(false);
 }
 
-bool CratesHoldSomething(const eng::GameObject& level) {
-  for (auto* box : level.GetComponentsInChildren<WoodBox>(false)) {
-    auto* rb = box->GetComponent<eng::Rigidbody2D>();
-    b2Body* b = rb ? rb->body() : nullptr;
-    if (!b) continue;
-    for (b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
-      if (!e->contact->IsTouching() || e->other->GetType() != b2_dynamicBody) continue;
-      if (e->contact->GetFixtureA()->IsSensor() || e->contact->GetFixtureB()->IsSensor()) continue;
-      return true;
-    }
+namespace {
+// A loose body touches the crate: a tap would let it go.
+bool HoldsSomething(const WoodBox& box) {
+  auto* rb = box.GetComponent<eng::Rigidbody2D>();
+  const b2Body* b = rb ? rb->body() : nullptr;
+  if (!b) return false;
+  for (const b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
+    if (!e->contact->IsTouching() || e->other->GetType() != b2_dynamicBody) continue;
+    if (e->contact->GetFixtureA()->IsSensor() || e->contact->GetFixtureB()->IsSensor()) continue;
+    return true;
   }
+  return false;
+}
+}  // namespace
+
+bool CratesHoldSomething(const eng::GameObject& level) {
+  for (auto* box : level.GetComponentsInChildren<WoodBox>(false))
+    if (HoldsSomething(*box)) return true;
   for (auto* pump : level.GetComponentsInChildren<Pump>(false))
     if (pump->FacesSomething()) return true;
   return false;
+}
+
+bool CratesOrPumpsUsed(const eng::GameObject& level) {
+  // A smashed crate is switched off, so the search takes in inactive objects.
+  for (auto* box : level.GetComponentsInChildren<WoodBox>(true))
+    if (!box->gameObject()->activeSelf()) return true;
+  for (auto* pump : level.GetComponentsInChildren<Pump>(true))
+    if (pump->puffs() > 0) return true;
+  return false;
+}
+
+void BeckonTaps(const eng::GameObject& level, float seconds) {
+  for (auto* box : level.GetComponentsInChildren<WoodBox>(false)) {
+    auto* look = box->GetComponent<eng::SpriteRenderer>();
+    if (seconds >= 0 && HoldsSomething(*box)) box->throb.Show(look, seconds);
+    else box->throb.Stop(look);
+  }
+  for (auto* pump : level.GetComponentsInChildren<Pump>(false)) {
+    auto* look = pump->GetComponent<eng::SpriteRenderer>();
+    if (seconds >= 0 && pump->FacesSomething()) pump->throb.Show(look, seconds);
+    else pump->throb.Stop(look);
+  }
 }
 
 bool HazardsBusy(const eng::GameObject& level) {

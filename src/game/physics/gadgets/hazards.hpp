@@ -149,11 +149,19 @@ class WoodBox : public eng::Component, public eng::IWorldPointerHandler {
   void Awake() override;
   void OnWorldPointerDown(eng::Vec2 world) override;
   void Smash();
+  gadget::Throb throb;
 };
 
 // True while a crate still stands under a loose body that a tap would let go, or a pump
 // faces one it could push: the level is not over while the player can still do that.
 bool CratesHoldSomething(const eng::GameObject& level);
+
+// Whether a crate of the level was smashed or one of its pumps has puffed.
+bool CratesOrPumpsUsed(const eng::GameObject& level);
+
+// Every crate and pump of the level that still holds something throbs, `seconds` into the
+// beat before a level left to such a tap is lost; a negative `seconds` stops them all.
+void BeckonTaps(const eng::GameObject& level, float seconds);
 
 // True while a hazard has something coming: a bomb about to go off, a lit fuse or a chain.
 bool HazardsBusy(const eng::GameObject& level);

@@ -274,7 +274,8 @@ void BuildModes(GameObject* pages, Built& b) {
     veil->raycastTarget = false;
     Picture(lock, "Lock", "icon_lock", {-360, 0}, {84, 84});
     const int first = Controller::Instance ? Controller::Instance->firstBonusLevel : 15;
-    Label(lock, "Text", "WIN LEVEL " + std::to_string(first) + " TO OPEN", {60, 0}, {640, 90}, 50);
+    // In the progress bar's place, under the name: the name stays readable.
+    Label(lock, "Text", "WIN LEVEL " + std::to_string(first) + " TO OPEN", {-20, -45}, {560, 70}, 46);
     btn->lockMark = lock;
     modes->buttons.emplace_back(btn);
   }

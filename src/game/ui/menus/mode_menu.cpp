@@ -113,8 +113,8 @@ void ChallengeButtonManager::ShowLevelList(int modeValue) {
       m->SetUp("COIN MODE", "WIN LEVEL " + std::to_string(c->firstBonusLevel) + "\nTO OPEN THE FIRST COIN LEVEL", nullptr);
     else if (m)
       m->SetUp("CHALLENGE",
-               "<size=10>FINISH <size=18><color=#EC232C>" + std::to_string(HardestLevelUnlock()) +
-                   " LEVELS</color></size> IN NORMAL MODE</size>\nTO PLAY THIS MODE",
+               "FINISH <color=#EC232C>" + std::to_string(HardestLevelUnlock()) +
+                   " LEVELS</color>\nIN NORMAL MODE\nTO PLAY THIS MODE",
                nullptr);
     return;
   }
