@@ -369,6 +369,8 @@ void BM_ShippedLevel(benchmark::State& st) {
   const int level = static_cast<int>(st.range(0));
   double engine = 0, raw = 0;
   int steps = 0;
+  // The raw figure is Box2D's own, which it fills in only with step profiling on.
+  PhysicsWorld::SetStepProfiling(true);
   for (auto _ : st) {
     bench::GameRun run;
     run.Start(level);
@@ -382,6 +384,7 @@ void BM_ShippedLevel(benchmark::State& st) {
     raw += c->rawUs;
     steps += c->counted;
   }
+  PhysicsWorld::SetStepProfiling(false);
   st.counters["engine_us"] = steps ? engine / steps : 0;
   st.counters["raw_us"] = steps ? raw / steps : 0;
   st.counters["ratio"] = raw > 0 ? engine / raw : 0;

@@ -194,12 +194,13 @@ void BM_RenderOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// 0: level 1 in play, 1: its level-complete panel, 2: the pause pop-up over it.
+// 0: level 1 in play, 1: its level-complete panel, 2: the pause pop-up over it. Only the
+// panel's run plays the stored win: the others would reach the panel too while timed.
 void BM_GameScreen(benchmark::State& state) {
   const int screen = static_cast<int>(state.range(0));
   bench::GameRun run;
   Canvas canvas{kW, kH};
-  run.Start(1);
+  run.Start(1, screen == 1 ? "win" : nullptr);
   if (screen == 1) {
     run.PlayOut(240);  // the panel is up 2 s after the win, then its counting and stars
   } else {

@@ -40,10 +40,11 @@ struct GameRun {
   }
   ~GameRun() { game::SetPrefs(nullptr); }
 
-  // Starts a normal level with its stored script (kind "win" or "lose"), counted from now.
+  // Starts a normal level with its stored script (kind "win" or "lose"; null: no input),
+  // counted from now.
   void Start(int level, const char* kind = "win") {
     eng::InputScript stored;
-    stored.LoadFile(ScriptPath(level, kind));
+    if (kind) stored.LoadFile(ScriptPath(level, kind));
     script = game::ShiftScript(stored, static_cast<int>(rt.clock.frame));
     script.Attach(eng::Input::Get());
     game::StartLevel(game::GameMode::Normal, level);

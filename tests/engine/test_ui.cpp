@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/screen.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/art_registry.hpp"
 #include "engine/render/raster/canvas.hpp"
+#include "engine/render/shape_renderer.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/ui/animator.hpp"
 #include "engine/ui/button.hpp"
@@ -531,6 +534,72 @@ TEST_F(UiTest, HiddenPanelsDrawNothing) {
   panel->SetActive(false);
   EXPECT_EQ(render(), (Color{0, 0, 0, 1}));
   EXPECT_EQ(UiSystem::Get().drawnLastFrame(), 0);
+}
+
+// A whole-screen picture of opaque art hides the world and every widget drawn before it,
+// which are then not drawn at all; anything less than whole, opaque and at full opacity does not.
+TEST_F(UiTest, AWholeScreenOpaquePictureHidesWhatLiesUnderIt) {
+  int underDrawn = 0;
+  ArtRegistry::Register("test_under", [&](Canvas& c, const ArtParams& p) {
+    ++underDrawn;
+    c.FillRect({-p.size.x / 2, -p.size.y / 2}, p.size, Paint(Color{1, 0, 0, 1}));
+  });
+  ArtRegistry::Register("test_cover", [](Canvas& c, const ArtParams& p) {
+    c.FillRect({-p.size.x / 2, -p.size.y / 2}, p.size, Paint(Color{0, 0, 1, 1}));
+  });
+  ArtRegistry::MarkOpaque("test_cover");
+  auto* world = rt.scene.CreateObject("Camera");
+  world->AddComponent<Camera>();
+  auto* ball = rt.scene.CreateObject("Ball")->AddComponent<ShapeRenderer>();
+  ball->shape = ShapeRenderer::Shape::Circle;
+  auto* canvas = MakeCanvas("Canvas", 0);
+  auto* under = FullScreenPanel(canvas, "Under", Color{1, 1, 1, 1})->GetComponent<Image>();
+  under->sprite = "test_under";
+  GameObject* coverObj = FullScreenPanel(canvas, "Cover", Color{1, 1, 1, 1});
+  auto* cover = coverObj->GetComponent<Image>();
+  cover->sprite = "test_cover";
+  auto* group = coverObj->AddComponent<CanvasGroup>();
+  auto* label = Widget(coverObj, "Label", {}, {500, 100})->AddComponent<Text>();
+  label->SetText("On top");
+  Canvas cv(270, 480);
+  auto render = [&] {
+    underDrawn = 0;
+    RenderSystem::Get().RenderFrame(cv);
+    return cv.PixelAt(20, 20);
+  };
+  EXPECT_EQ(render(), (Color{0, 0, 1, 1}));
+  EXPECT_EQ(underDrawn, 0);
+  EXPECT_EQ(RenderSystem::Get().drawnLastFrame(), 0);
+  EXPECT_EQ(UiSystem::Get().drawnLastFrame(), 2);  // the cover and the text over it
+
+  struct Case {
+    const char* what;
+    std::function<void()> change, undo;
+  };
+  const Case shows[] = {
+      {"half faded", [&] { group->alpha = 0.5f; }, [&] { group->alpha = 1; }},
+      {"a hair transparent", [&] { cover->color.a = 0.998f; }, [&] { cover->color.a = 1; }},
+      {"not marked opaque", [&] { cover->sprite = "test_under"; }, [&] { cover->sprite = "test_cover"; }},
+      {"a pixel short of the screen", [&] { coverObj->GetComponent<RectTransform>()->sizeDelta = {0, -4}; },
+       [&] { coverObj->GetComponent<RectTransform>()->sizeDelta = {0, 0}; }},
+      {"half filled", [&] { cover->fillMethod = Image::FillMethod::Horizontal, cover->fillAmount = 0.5f; },
+       [&] { cover->fillMethod = Image::FillMethod::None, cover->fillAmount = 1; }},
+  };
+  for (const Case& c : shows) {
+    c.change();
+    render();
+    EXPECT_GE(underDrawn, 1) << c.what;
+    EXPECT_EQ(RenderSystem::Get().drawnLastFrame(), 1) << c.what;
+    c.undo();
+  }
+  render();
+  EXPECT_EQ(underDrawn, 0);
+  // Replacing the art drops its mark: the new function has not said it is opaque.
+  ArtRegistry::Register("test_cover", [](Canvas&, const ArtParams&) {});
+  render();
+  EXPECT_EQ(underDrawn, 1);
+  ArtRegistry::Remove("test_under");
+  ArtRegistry::Remove("test_cover");
 }
 
 TEST_F(UiTest, AStillCardIsCopiedAsDrawnAndRedrawnWhenItChanges) {

@@ -1,6 +1,9 @@
 #include "engine/physics/physics_world.hpp"
 
+#include <sys/time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/log.hpp"
@@ -16,6 +19,43 @@ b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
 Vec2 V(const b2Vec2& v) { return {v.x, v.y}; }
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 }  // namespace
+
+// ---------------- Box2D's step timers ----------------
+
+namespace {
+std::atomic<bool> g_stepProfiling{false};
+}  // namespace
+
+void PhysicsWorld::SetStepProfiling(bool on) { g_stepProfiling.store(on, std::memory_order_relaxed); }
+bool PhysicsWorld::stepProfiling() { return g_stepProfiling.load(std::memory_order_relaxed); }
+
+}  // namespace eng
+
+// Box2D reads the clock for every phase of every island of every step to fill b2Profile:
+// 4 to 7% of a headless run, for figures nothing in the game reads. The library calls its
+// timer through its symbol table, so these definitions stand in for its own and read the
+// clock only while step profiling is on.
+b2Timer::b2Timer() { Reset(); }
+
+void b2Timer::Reset() {
+  m_start_sec = m_start_usec = 0;
+  if (!eng::PhysicsWorld::stepProfiling()) return;
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  m_start_sec = static_cast<unsigned long long>(now.tv_sec);
+  m_start_usec = static_cast<unsigned long long>(now.tv_usec);
+}
+
+float b2Timer::GetMilliseconds() const {
+  if (!eng::PhysicsWorld::stepProfiling()) return 0;
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  const double us = (static_cast<double>(now.tv_sec) - static_cast<double>(m_start_sec)) * 1e6 +
+                    (static_cast<double>(now.tv_usec) - static_cast<double>(m_start_usec));
+  return static_cast<float>(us / 1000.0);
+}
+
+namespace eng {
 
 // ---------------- members ----------------
 
@@ -234,6 +274,9 @@ void PhysicsWorld::AddEffector(Effector2D* e) {
 }
 void PhysicsWorld::RemoveEffector(Effector2D* e) {
   effectors_.erase(std::remove(effectors_.begin(), effectors_.end(), e), effectors_.end());
+}
+bool PhysicsWorld::AnyEffectorPushing() const {
+  return std::any_of(effectors_.begin(), effectors_.end(), [](const Effector2D* e) { return e->isActiveAndEnabled() && e->pushing(); });
 }
 
 void PhysicsWorld::AddKinematicMove(Rigidbody2D* rb) {

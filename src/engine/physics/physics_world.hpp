@@ -48,6 +48,10 @@ class PhysicsWorld : public Subsystem {
 
   // The world of the current runtime, created on first use.
   static PhysicsWorld& Get();
+  // Box2D's own timing of each step's phases (b2World::GetProfile), off unless asked for:
+  // a benchmark comparing against the raw step turns it on. Process-wide.
+  static void SetStepProfiling(bool on);
+  static bool stepProfiling();
 
   void SetGravity(Vec2 g);
   Vec2 gravity() const;
@@ -102,6 +106,9 @@ class PhysicsWorld : public Subsystem {
   void ReattachColliders();
   void AddEffector(Effector2D* e);
   void RemoveEffector(Effector2D* e);
+  // Whether an active and enabled effector pushed a body in the last physics step: its own
+  // list, instead of a walk of the whole scene for them.
+  bool AnyEffectorPushing() const;
   void AddKinematicMove(Rigidbody2D* rb);
   ContactTracker& contacts() { return contacts_; }
   float lastStep() const { return lastDt_; }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "engine/core/log.hpp"
 #include "engine/physics/polygon_split.hpp"
@@ -21,6 +23,41 @@ bool MakePolygon(const std::vector<Vec2>& pts, float radius, b2PolygonShape& out
   out.Set(v, static_cast<int32>(hull.size()));
   out.m_radius = std::max(b2_polygonRadius, radius);
   return true;
+}
+
+// Every set-up of a level builds its grounds' colliders anew, and splitting an outline was
+// a tenth of a set-up. The same outline always splits the same way, so each thread keeps the
+// pieces of the outlines it has split, a bounded number of them.
+bool SplitKept(const std::vector<Vec2>& outline, std::vector<std::vector<Vec2>>& pieces) {
+  struct Kept {
+    std::vector<Vec2> outline;
+    bool ok;
+    std::vector<std::vector<Vec2>> pieces;
+  };
+  constexpr size_t kMostKept = 4096;
+  thread_local std::unordered_map<uint64_t, std::vector<Kept>> kept;
+  thread_local size_t count = 0;
+  uint64_t h = 1469598103934665603ull;
+  for (const Vec2& v : outline) {
+    uint32_t bits[2];
+    std::memcpy(&bits[0], &v.x, 4);
+    std::memcpy(&bits[1], &v.y, 4);
+    for (uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
+  }
+  if (count >= kMostKept) {
+    kept.clear();
+    count = 0;
+  }
+  std::vector<Kept>& same = kept[h];
+  for (const Kept& k : same)
+    if (k.outline == outline) {
+      pieces = k.pieces;
+      return k.ok;
+    }
+  const bool ok = poly::SplitConvex(outline, b2_maxPolygonVertices, pieces);
+  same.push_back({outline, ok, pieces});
+  ++count;
+  return ok;
 }
 }  // namespace
 
@@ -72,7 +109,7 @@ const ComponentType& PolygonCollider2D::Type() {
 void PolygonCollider2D::BuildShapes(const Affine2& toBody, float) {
   if (points != splitFrom_) {
     splitFrom_ = points;
-    splitOk_ = poly::SplitConvex(points, b2_maxPolygonVertices, pieces_);
+    splitOk_ = SplitKept(points, pieces_);
     if (!splitOk_)
       log::Warn("PolygonCollider2D on '{}': {} points do not make a simple polygon; no shape", name(), points.size());
   }

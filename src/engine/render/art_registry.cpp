@@ -11,6 +11,7 @@ namespace {
 struct Store {
   std::map<std::string, ArtFn, std::less<>> fns;
   std::set<std::string, std::less<>> warned;
+  std::set<std::string, std::less<>> opaque;
   uint64_t generation = 1;
 };
 Store& S() {
@@ -22,6 +23,7 @@ Store& S() {
 void ArtRegistry::Register(std::string name, ArtFn fn) {
   auto& s = S();
   s.warned.erase(name);
+  s.opaque.erase(name);
   s.fns.insert_or_assign(std::move(name), std::move(fn));
   ++s.generation;
 }
@@ -38,9 +40,17 @@ void ArtRegistry::Remove(std::string_view name) {
   auto& s = S();
   auto it = s.fns.find(name);
   if (it == s.fns.end()) return;
+  s.opaque.erase(it->first);
   s.fns.erase(it);
   ++s.generation;
 }
+
+void ArtRegistry::MarkOpaque(std::string_view name) {
+  auto& s = S();
+  if (s.fns.contains(name)) s.opaque.emplace(name);
+}
+
+bool ArtRegistry::Opaque(std::string_view name) { return S().opaque.contains(name); }
 
 uint64_t ArtRegistry::generation() { return S().generation; }
 

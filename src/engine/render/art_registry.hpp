@@ -28,8 +28,12 @@ using ArtFn = std::function<void(Canvas&, const ArtParams&)>;
 // Named drawing functions: the game registers its sprites and meshes here once at start-up.
 class ArtRegistry {
  public:
-  // Replaces an earlier function of the same name.
+  // Replaces an earlier function of the same name (and drops its opaque mark).
   static void Register(std::string name, ArtFn fn);
+  // Art that paints every pixel of its size at full opacity: drawn at opacity 1 it hides
+  // whatever lies under it, which the drawing code may then skip.
+  static void MarkOpaque(std::string_view name);
+  static bool Opaque(std::string_view name);
   static bool Has(std::string_view name);
   // The function, or null. The pointer stays valid until the entry is replaced or removed.
   static const ArtFn* Find(std::string_view name);

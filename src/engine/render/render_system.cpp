@@ -99,7 +99,23 @@ void RenderSystem::RenderFrame(Canvas& canvas) {
   drawn_ = 0;
   drawing_ = true;
 
-  if (cam) {
+  // Overlays, stable by order.
+  overlayList_.assign(overlays_.begin(), overlays_.end());
+  for (size_t i = 1; i < overlayList_.size(); ++i)
+    for (size_t j = i; j > 0 && overlayList_[j]->overlayOrder() < overlayList_[j - 1]->overlayOrder(); --j)
+      std::swap(overlayList_[j], overlayList_[j - 1]);
+  const Affine2 overlayXf{1, 0, 0, 1, static_cast<float>(vp.x), static_cast<float>(vp.y)};
+  // A screen that hides the whole view (the level-complete panel's picture) leaves nothing
+  // of the world to see.
+  bool worldHidden = false;
+  for (Overlay* o : overlayList_) {
+    if (!o) continue;
+    canvas.SetTransform(overlayXf);
+    canvas.SetOpacity(1);
+    worldHidden = o->CoversView(canvas, mapping_.scaleY, vp) || worldHidden;
+  }
+
+  if (cam && !worldHidden) {
     Affine2 view = mapping_.Matrix() * cam->WorldToScreenMatrix();
     Affine2 inv = view.Inverse();
     Vec2 c[4] = {inv.Apply({float(vp.x), float(vp.y)}), inv.Apply({float(vp.x + vp.w), float(vp.y)}),
@@ -129,15 +145,10 @@ void RenderSystem::RenderFrame(Canvas& canvas) {
     drawList_.clear();
   }
 
-  // Overlays, stable by order.
-  overlayList_.assign(overlays_.begin(), overlays_.end());
-  for (size_t i = 1; i < overlayList_.size(); ++i)
-    for (size_t j = i; j > 0 && overlayList_[j]->overlayOrder() < overlayList_[j - 1]->overlayOrder(); --j)
-      std::swap(overlayList_[j], overlayList_[j - 1]);
   for (size_t i = 0; i < overlayList_.size(); ++i) {
     Overlay* o = overlayList_[i];
     if (!o) continue;
-    canvas.SetTransform({1, 0, 0, 1, static_cast<float>(vp.x), static_cast<float>(vp.y)});
+    canvas.SetTransform(overlayXf);
     canvas.SetOpacity(1);
     o->DrawOverlay(canvas, mapping_.scaleY);
   }

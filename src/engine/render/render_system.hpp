@@ -23,6 +23,11 @@ class Overlay {
   virtual ~Overlay();
   virtual int overlayOrder() const = 0;
   virtual void DrawOverlay(Canvas& canvas, float pixelsPerLogicalPixel) = 0;
+  // Whether the coming DrawOverlay paints every pixel of `view` (canvas pixels) opaquely,
+  // hiding the world under it. Asked with the canvas as DrawOverlay will get it, just before.
+  virtual bool CoversView(const Canvas& /*canvas*/, float /*pixelsPerLogicalPixel*/, const ViewportRect& /*view*/) {
+    return false;
+  }
 
  private:
   friend class RenderSystem;

@@ -32,6 +32,9 @@ class Graphic : public Component {
     return {color.r * stateTint.r, color.g * stateTint.g, color.b * stateTint.b, color.a * stateTint.a};
   }
   virtual void DrawWidget(UiDrawContext& ctx, const WidgetFrame& frame) = 0;
+  // Whether DrawWidget, under groups of opacity `groupAlpha`, paints every pixel of the
+  // frame's rect fully opaquely. Only kinds that know say so.
+  virtual bool PaintsRectOpaque(float /*groupAlpha*/) const { return false; }
   virtual bool HitLocal(Vec2 local, const Rect& r) const { return r.Contains(local); }
 };
 

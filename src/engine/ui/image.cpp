@@ -137,6 +137,11 @@ void FillGloss(Canvas& cv, const Gloss& g, const Paint& paint) {
 
 }  // namespace
 
+bool Image::PaintsRectOpaque(float groupAlpha) const {
+  if (sprite.empty() || preserveAspect || partiallyFilled() || groupAlpha * DrawColor().a < 1) return false;
+  return ArtRegistry::Opaque(sprite) && ArtRegistry::Find(sprite);
+}
+
 void Image::DrawWidget(UiDrawContext& ctx, const WidgetFrame& frame) {
   const Color col = DrawColor();
   const float alpha = ctx.alpha * Clamp01(col.a);

@@ -34,6 +34,8 @@ class Image : public Graphic {
 
   Image() { raycastTarget = true; }
   void DrawWidget(UiDrawContext& ctx, const WidgetFrame& frame) override;
+  // Art marked opaque, whole and at opacity 1.
+  bool PaintsRectOpaque(float groupAlpha) const override;
   // Depth of the bottom edge drawn under a shadowed image, in logical pixels.
   static float LipDepth(float height);
   // 0..1 visibility of a local point under the fill settings; pixelsPerUnit softens the edge.

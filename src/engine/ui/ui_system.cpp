@@ -1,6 +1,8 @@
 #include "engine/ui/ui_system.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "engine/core/screen.hpp"
 #include "engine/input/input.hpp"
@@ -172,20 +174,38 @@ std::optional<Vec2> UiSystem::LocateWidget(const std::string& path) const {
   return FrameOf(*go).Center();
 }
 
-void UiSystem::DrawTree(GameObject& go, const WidgetFrame& parent, GroupState gs, UiDrawContext& ctx) {
+namespace {
+
+// Calls visit(graphic, frame, group alpha) for every enabled graphic of the tree in drawing
+// order, as far as it can show.
+template <typename Visit>
+void WalkGraphics(GameObject& go, const WidgetFrame& parent, GroupState gs, Visit& visit) {
   if (!go.activeSelf()) return;
   const WidgetFrame f = ChildFrame(go, parent);
   gs = gs.Apply(go);
   if (gs.alpha <= 0.002f) return;  // faded out: nothing below shows
-  ctx.alpha = gs.alpha;
   for (size_t i = 0; i < go.components().size(); ++i) {
     auto* g = ComponentAs<Graphic>(go.components()[i].get());
-    if (!g || !g->enabled()) continue;
-    g->DrawWidget(ctx, f);
-    ++drawn_;
+    if (g && g->enabled()) visit(*g, f, gs.alpha);
   }
-  for (size_t i = 0; i < go.children().size(); ++i) DrawTree(*go.children()[i], f, gs, ctx);
+  for (size_t i = 0; i < go.children().size(); ++i) WalkGraphics(*go.children()[i], f, gs, visit);
 }
+
+// Whether the rect, upright on the canvas, takes in all of `view`.
+bool TakesInView(const Affine2& toCanvas, const Rect& rect, const Rect& view) {
+  if (std::fabs(toCanvas.b) > 1e-6f || std::fabs(toCanvas.c) > 1e-6f) return false;
+  const Rect r = WidgetFrame{toCanvas, rect}.Bounds();
+  constexpr float kSlack = 1e-3f;
+  return r.x <= view.x + kSlack && r.y <= view.y + kSlack && r.xMax() >= view.xMax() - kSlack &&
+         r.yMax() >= view.yMax() - kSlack;
+}
+
+Affine2 OverlayToCanvas(const Affine2& canvasXf, float k) {
+  // The canvas transform puts the logical screen's top-left at the origin, y down.
+  return canvasXf * Affine2{k, 0, 0, -k, 0, static_cast<float>(Screen::height()) * k};
+}
+
+}  // namespace
 
 void UiSystem::Draw(Canvas& canvas, const Affine2& screenToCanvas, float ppl) {
   drawn_ = 0;
@@ -193,19 +213,43 @@ void UiSystem::Draw(Canvas& canvas, const Affine2& screenToCanvas, float ppl) {
   const Affine2 savedXf = canvas.Transform();
   const float savedOpacity = canvas.Opacity();
   UiDrawContext ctx{canvas, screenToCanvas, ppl, 1, Runtime::Exists() ? static_cast<float>(Time::unscaledTime()) : 0};
+  // What CoversView found hidden this frame is painted over pixel for pixel: skipped.
+  const size_t hidden = coverKnown_ ? hidden_ : 0;
+  coverKnown_ = false;
+  size_t seq = 0;
+  auto draw = [&](Graphic& g, const WidgetFrame& f, float alpha) {
+    if (seq++ < hidden) return;
+    ctx.alpha = alpha;
+    g.DrawWidget(ctx, f);
+    ++drawn_;
+  };
   for (UiCanvas* c : SortedCanvases()) {
     GameObject& root = *c->gameObject();
-    DrawTree(root, ParentFrameOf(root), ParentGroupOf(root), ctx);
+    WalkGraphics(root, ParentFrameOf(root), ParentGroupOf(root), draw);
   }
   canvas.SetTransform(savedXf);
   canvas.SetOpacity(savedOpacity);
 }
 
-void UiSystem::DrawOverlay(Canvas& canvas, float k) {
-  // On entry the transform puts the logical screen's top-left at the origin, y down.
-  Affine2 s2c = canvas.Transform() * Affine2{k, 0, 0, -k, 0, static_cast<float>(Screen::height()) * k};
-  Draw(canvas, s2c, k);
+bool UiSystem::CoversView(const Canvas& canvas, float k, const ViewportRect& vp) {
+  const Rect view{static_cast<float>(vp.x), static_cast<float>(vp.y), static_cast<float>(vp.w), static_cast<float>(vp.h)};
+  const Affine2 s2c = OverlayToCanvas(canvas.Transform(), k);
+  size_t seq = 0;
+  std::optional<size_t> cover;  // the last graphic that hides the whole view
+  auto find = [&](Graphic& g, const WidgetFrame& f, float alpha) {
+    if (g.PaintsRectOpaque(alpha) && TakesInView(s2c * f.toScreen, f.rect, view)) cover = seq;
+    ++seq;
+  };
+  for (UiCanvas* c : SortedCanvases()) {
+    GameObject& root = *c->gameObject();
+    WalkGraphics(root, ParentFrameOf(root), ParentGroupOf(root), find);
+  }
+  hidden_ = cover.value_or(0);
+  coverKnown_ = true;
+  return cover.has_value();
 }
+
+void UiSystem::DrawOverlay(Canvas& canvas, float k) { Draw(canvas, OverlayToCanvas(canvas.Transform(), k), k); }
 
 void InstallUiScriptHooks() {
   InputScript::locateWidget = [](const std::string& path) -> std::optional<Vec2> {

@@ -62,9 +62,11 @@ class UiSystem : public Subsystem, public Overlay {
   void BeforeSceneClear() override;
   int overlayOrder() const override { return kOverlayOrder; }
   void DrawOverlay(Canvas& canvas, float pixelsPerLogicalPixel) override;
+  // Finds the last graphic that paints the whole view opaquely; the coming Draw skips those
+  // before it.
+  bool CoversView(const Canvas& canvas, float pixelsPerLogicalPixel, const ViewportRect& view) override;
 
  private:
-  void DrawTree(GameObject& go, const WidgetFrame& parent, GroupState gs, UiDrawContext& ctx);
   GameObject* HitTree(const GameObject& go, const WidgetFrame& parent, GroupState gs, Vec2 p) const;
 
   std::vector<Handle<UiCanvas>> canvases_;  // in the order they were enabled
@@ -72,6 +74,9 @@ class UiSystem : public Subsystem, public Overlay {
   Handle<GameObject> clickTarget_;  // gets the click when the release is over it
   bool pressBeganOnWidget_ = false;
   int drawn_ = 0;
+  // Graphics, in drawing order, that CoversView found hidden for the Draw that follows it.
+  size_t hidden_ = 0;
+  bool coverKnown_ = false;
   std::unique_ptr<Font> font_;
 };
 

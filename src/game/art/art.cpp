@@ -137,6 +137,8 @@ const std::vector<Entry>& Entries() {
 
 void RegisterArt() {
   for (const auto& [name, fn] : Entries()) eng::ArtRegistry::Register(name, fn);
+  // A chapter's picture starts from an opaque gradient over its whole size.
+  for (int i = 0; i < kBackgroundCount; ++i) eng::ArtRegistry::MarkOpaque("background_" + std::to_string(i));
 }
 
 const std::vector<std::string>& ArtNames() {

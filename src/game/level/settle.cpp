@@ -423,9 +423,7 @@ bool PinsOutOfReach(eng::GameObject* level, MoreCuts cuts, SwayWatch* watch) {
   auto IsFixed = [&](const b2Body* b) { return FixedBody(b, movers); };
   // Forces that act without contact move what is in their area; what rests outside it stays
   // at rest, and whatever rolls in later is moving, so an empty area changes nothing.
-  for (auto* root : eng::Runtime::Get().scene.roots())
-    for (auto* e : root->GetComponentsInChildren<eng::Effector2D>(false))
-      if (e->isActiveAndEnabled() && e->pushing()) return false;
+  if (eng::PhysicsWorld::Get().AnyEffectorPushing()) return false;
 
   // A ball already counted lost, or a free body (or bodies joined only to each other, such as a
   // ball trailing a cut rope) that has dropped below everything fixed, falls on for good:

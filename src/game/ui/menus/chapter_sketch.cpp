@@ -1,7 +1,9 @@
 #include "game/ui/menus/chapter_sketch.hpp"
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "engine/content/prefab.hpp"
@@ -53,12 +55,37 @@ std::optional<art::LevelSketch> Sketch(const std::string& path) {
   return out;
 }
 
+// Sketches already drawn in this process: tools build a main scene for every fresh run, and
+// building the chapters' first levels was a quarter of that. A file written since is read again.
+std::optional<art::LevelSketch> KeptSketch(const std::string& path) {
+  struct Kept {
+    std::filesystem::file_time_type written;
+    uintmax_t size;
+    std::optional<art::LevelSketch> sketch;
+  };
+  static std::mutex lock;
+  static std::map<std::string, Kept> kept;
+  std::error_code e1, e2;
+  const auto written = std::filesystem::last_write_time(path, e1);
+  const uintmax_t size = std::filesystem::file_size(path, e2);
+  if (e1 || e2) return Sketch(path);
+  {
+    std::lock_guard hold(lock);
+    if (auto it = kept.find(path); it != kept.end() && it->second.written == written && it->second.size == size)
+      return it->second.sketch;
+  }
+  auto sketch = Sketch(path);
+  std::lock_guard hold(lock);
+  kept[path] = Kept{written, size, sketch};
+  return sketch;
+}
+
 }  // namespace
 
 art::ChapterSketchFn LoadChapterSketches(int chapters) {
   auto sketches = std::make_shared<std::vector<std::optional<art::LevelSketch>>>();
   for (int c = 1; c <= chapters; ++c)
-    sketches->push_back(Sketch(AssetPath(LevelFilePath(GameMode::Normal, kLevelsPerChapter * (c - 1) + 1))));
+    sketches->push_back(KeptSketch(AssetPath(LevelFilePath(GameMode::Normal, kLevelsPerChapter * (c - 1) + 1))));
   return [sketches](int chapter) -> const art::LevelSketch* {
     if (chapter < 1 || chapter > static_cast<int>(sketches->size())) return nullptr;
     auto& s = (*sketches)[static_cast<size_t>(chapter - 1)];
