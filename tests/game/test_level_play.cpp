@@ -34,6 +34,7 @@
 #include "game/scenes/scenery.hpp"
 #include "game/sim/checker.hpp"
 #include "game/sim/level_sim.hpp"
+#include "game/sim/solver.hpp"
 #include "game/state_dump.hpp"
 #include "game/ui/menus/menus.hpp"
 #include "engine/storage/kv_store.hpp"
@@ -162,6 +163,89 @@ TEST(LevelChecker, AnIdleRunStopsEarlyOnlyWhenNoPinCanBeReachedAgain) {
     EXPECT_EQ(early.settled, cases[i].stopsEarly) << cases[i].what;
     if (cases[i].stopsEarly) {
       EXPECT_LT(early.frames, cases[i].latest) << cases[i].what;
+    }
+  }
+}
+
+// A ball on a crate above a turning bar, and a second crate with nothing on it: only smashing
+// the first crate while the bar is out of the way drops the ball onto the ramp to the pins.
+TEST(LevelSolver, OnlyATapOnTheRightCrateAtTheRightTimeWins) {
+  const std::string level = R"({"format":1,"root":{"name":"Level","components":[{"type":"LevelMap"}],"children":[
+    {"name":"Template","children":[{"name":"Dynamic","children":[
+      {"name":"Ball","position":[-3.5,2.85],"builder":{"type":"Ball","mass":8,"radius":0.5}},
+      {"name":"Crate","position":[-3.5,1.95],"builder":{"type":"WoodBox","size":[1.2,0.6],"fixed":true}},
+      {"name":"Decoy","position":[3.2,3.5],"builder":{"type":"WoodBox","size":[1.2,0.6],"fixed":true}}]},
+    {"name":"Static","children":[
+      {"name":"Bar","position":[-2.6,-0.9],"builder":{"type":"Platform","size":[3.4,0.3],"lip":"none"},
+       "components":[{"type":"RotateMySelf","speed":-80}]},
+      {"name":"Wall","builder":{"type":"Ground","points":[[-0.6,1.5],[-0.1,1.5],[-0.1,-3.3],[-0.6,-3.3]]}},
+      {"name":"Ramp","builder":{"type":"Ground","points":[[-4.3,-5],[-3.6,-5.1],[-0.7,-6.9],[1,-7.3],[5.45,-7.3],[5.45,-8.3],[-4.3,-8.3]]}},
+      {"name":"Stop","builder":{"type":"Ground","points":[[4.9,-7.3],[5.45,-7.3],[5.45,-4.3],[4.9,-4.3]]}},
+      {"name":"Pin1","position":[2.3,-6.69],"builder":{"type":"Pin"}},
+      {"name":"Pin2","position":[2.75,-6.69],"builder":{"type":"Pin"}},
+      {"name":"Pin3","position":[3.2,-6.69],"builder":{"type":"Pin"}}]}]}]}})";
+  ScratchLevels scratch("tap", {level});
+  LevelGadgets g = CountGadgets(GameMode::Normal, 1);
+  ASSERT_EQ(g.crates, 2);
+  // The ball must fall through the bar's sweep: some moments are blocked, some clear.
+  std::set<int> wonWithCrate[2];
+  for (int crate = 0; crate < 2; ++crate)
+    for (int f = 15; f <= 240; f += 5) {
+      Plan p;
+      p.cuts.push_back({f, crate, 0, false, PlannedCut::Kind::Tap, 0});
+      if (RunPlan(GameMode::Normal, 1, p).result.outcome == "won") wonWithCrate[crate].insert(f);
+    }
+  EXPECT_TRUE(wonWithCrate[1].empty());
+  EXPECT_FALSE(wonWithCrate[0].empty());
+  EXPECT_LT(wonWithCrate[0].size(), 46u) << "the bar never gets in the way";
+
+  SolveOptions o;
+  o.maxCuts = 1;
+  o.workers = 1;
+  SolveReport r = SolveLevel(GameMode::Normal, 1, o);
+  ASSERT_TRUE(r.solved) << r.note;
+  EXPECT_EQ(r.fewestCuts, 1);
+  ASSERT_FALSE(r.winning.events().empty());
+  const auto& press = r.winning.events().front();
+  EXPECT_EQ(press.verb, "wdown");
+  EXPECT_NEAR(press.a.x, -3.5f, 0.3f);
+  EXPECT_NEAR(press.a.y, 1.95f, 0.3f);
+  SimOptions replay;
+  replay.level = 1;
+  EXPECT_EQ(SimulateLevel(replay, &r.winning).outcome, "won");
+  EXPECT_FALSE(r.losing.events().empty());
+}
+
+// The crate and pump levels have no rope for the shared sweep to cut. As the sweep does with
+// ropes: one tap at some moment, or every gadget tapped in reverse order, then everything
+// still there tapped at 10 s; each play must end the level. (Left alone, a ball held on a
+// crate stays in play, as one hanging on a rope does.)
+TEST(ShippedLevels, TapOnlyLevelsEndHoweverTheyAreTapped) {
+  auto tap = [](int target, int frame) { return PlannedCut{frame, target, 0, false, PlannedCut::Kind::Tap, 0}; };
+  for (int level : {80, 82, 84}) {
+    if (!LevelIsShipped(GameMode::Normal, level)) continue;
+    const LevelGadgets g = CountGadgets(GameMode::Normal, level);
+    const int targets = g.crates + g.pumps + g.pressables;
+    ASSERT_GT(targets, 0) << level;
+    std::vector<Plan> plays;
+    for (int t = 0; t < targets; ++t)
+      for (int f : {15, 130}) plays.push_back(Plan{{tap(t, f)}});
+    Plan backwards;
+    for (int t = targets - 1; t >= 0; --t) backwards.cuts.push_back(tap(t, 15 + 40 * (targets - 1 - t)));
+    plays.push_back(backwards);
+    for (Plan& p : plays) {
+      for (int t = 0; t < targets; ++t) p.cuts.push_back(tap(t, 600 + 20 * t));
+      // The plan's run gives its taps as played; the full run, without the solver's early
+      // stop, shows whether the game itself ends the level.
+      const eng::InputScript taps = RunPlan(GameMode::Normal, level, p, 1, 1800).script;
+      SimOptions o;
+      o.level = level;
+      o.maxFrames = 1800;
+      const SimResult r = SimulateLevel(o, &taps);
+      EXPECT_TRUE(r.outcome == "won" || r.outcome == "lost") << "normal:" << level << " " << p.ToText() << ": " << r.outcome;
+      if (r.outcomeFrame >= 600) {
+        EXPECT_GE(taps.lastFrame(), 600u) << "the taps at 10 s were not played";
+      }
     }
   }
 }
