@@ -84,6 +84,9 @@ struct Judged {
   double difficulty = 0;
 };
 
+// The recipe's verdict on what the solver found, before the checker has its say.
+Verdict JudgeSolution(const Recipe& r, const SolveReport& s);
+
 // Plays normal level `level` of the current data folder (which holds the candidate's file) and
 // judges it against the recipe; fingerprints are compared later, by the caller.
 Judged JudgeLevel(const Recipe& r, int level, const std::vector<Shape>& shapes, const SolveOptions& o);
