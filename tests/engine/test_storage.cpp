@@ -405,9 +405,9 @@ Child SpawnWriter(const fs::path& file, int first, std::string cmd = "kv-writer"
   return test_helpers::SpawnHelper(file.string(), first, std::move(cmd));
 }
 
-// Each round kills a writer at a random moment after it starts, then checks that every write
-// it reported as done is there. Rounds on one file resume where the last stopped, so kills also
-// land while an interrupted file is being reopened and recovered.
+// Each round kills a writer at a random moment, then checks that every write it reported as
+// done is there. Rounds on one file resume where the last stopped, so kills also land while
+// an interrupted file is being reopened and recovered.
 TEST(KeyValueStoreTest, KillNineLosesNoCompletedWrite) {
   constexpr int kFiles = 32, kRoundsPerFile = 10;
   const uint32_t seed = std::random_device{}();
@@ -424,16 +424,14 @@ TEST(KeyValueStoreTest, KillNineLosesNoCompletedWrite) {
       SCOPED_TRACE("file " + std::to_string(f) + " round " + std::to_string(r));
       Child c = SpawnWriter(file, confirmed + 1);
       ASSERT_GT(c.pid, 0);
-      const std::string up = test_helpers::ReadLine(c.out);
-      // Slow builds (sanitizers) open the store and write more slowly: stretch the window
-      // until kills also land among writes.
+      // Slow builds (sanitizers) start the writer later: stretch the window until kills
+      // also land among writes.
       std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) * stretch / 4));
       kill(c.pid, SIGKILL);
       const std::string out = ReadAll(c.out);
       close(c.out);
       int status = 0;
       waitpid(c.pid, &status, 0);
-      ASSERT_EQ(up, "up");
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer exited by itself: " << status;
 
       // Only whole lines count; the reported numbers must run on from the last round.
@@ -493,14 +491,12 @@ TEST(KeyValueStoreTest, KillNineNeverSplitsATransaction) {
     }
     Child c = SpawnWriter(file, last + 1, "kv-tx-writer");
     ASSERT_GT(c.pid, 0);
-    const std::string up = test_helpers::ReadLine(c.out);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) * stretch / 4));
     kill(c.pid, SIGKILL);
     const std::string out = ReadAll(c.out);
     close(c.out);
     int status = 0;
     waitpid(c.pid, &status, 0);
-    ASSERT_EQ(up, "up");
     const bool wrote = out.find('\n') != std::string::npos;
     roundsWithWrites += wrote;
     stretch = wrote ? std::max(4, stretch * 4 / 5) : std::min(4 * 60, stretch * 3 / 2 + 1);

@@ -47,19 +47,6 @@ inline Child SpawnHelper(const std::string& file, int first, std::string cmd) {
   return c;
 }
 
-// Reads up to and including the first newline (or to the end); returns what came before it.
-inline std::string ReadLine(int fd) {
-  std::string s;
-  char ch;
-  ssize_t n;
-  while ((n = read(fd, &ch, 1)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) {
-      if (ch == '\n') break;
-      s += ch;
-    }
-  return s;
-}
-
 inline std::string ReadAll(int fd) {
   std::string s;
   char buf[4096];

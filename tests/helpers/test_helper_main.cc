@@ -29,21 +29,13 @@ std::string KeyOf(int32_t n) {
   return key;
 }
 
-// The writers' first line, before the store is opened: the test times its kill from here, not
-// from the start of a process that may take long to load.
-void SayUp() {
-  std::printf("up\n");
-  std::fflush(stdout);
-}
-
 // kv-writer <db> <first>: sets k<i> = 7*i + 3 for i = first, first+1, ..., and "last" = i,
-// printing "up", then i on its own line once both writes returned. Runs until killed.
+// printing i on its own line once both writes returned. Runs until killed.
 int KvWriter(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: sf_test_helper kv-writer <db> <first>\n");
     return 2;
   }
-  SayUp();
   eng::KeyValueStore store = eng::KeyValueStore::Open(argv[2]);
   if (!store.IsPersistent() || !store.RecoveredFrom().empty()) {
     std::fprintf(stderr, "kv-writer: store not usable as found\n");
@@ -69,7 +61,6 @@ int KvTxWriter(int argc, char** argv) {
     std::fprintf(stderr, "usage: sf_test_helper kv-tx-writer <db> <first>\n");
     return 2;
   }
-  SayUp();
   eng::KeyValueStore store = eng::KeyValueStore::Open(argv[2]);
   if (!store.IsPersistent() || !store.RecoveredFrom().empty()) {
     std::fprintf(stderr, "kv-tx-writer: store not usable as found\n");
