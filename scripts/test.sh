@@ -33,8 +33,8 @@ fuzz_one() {
   corpus="fuzz/corpus_${name#fuzz_}"
   work="$(mktemp -d)"
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  ./build/sanitize/"$name" -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 "$work" > "$work.log" 2>&1 || rc=$?
-  echo "-- $name"
+  echo "-- $name" > "$work.log"
+  ./build/sanitize/"$name" -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 "$work" >> "$work.log" 2>&1 || rc=$?
   cat "$work.log"
   rm -rf "$work" "$work.log"
   return "$rc"
