@@ -39,14 +39,17 @@ fuzz_one() {
   rm -rf "$work" "$work.log"
   return "$rc"
 }
+# A finding fails the run once every target has ended.
 running=()
+failed=0
 for src in fuzz/*.cpp; do
   if [ "${#running[@]}" -ge "$JOBS" ]; then
-    wait "${running[0]}"
+    wait "${running[0]}" || failed=1
     running=("${running[@]:1}")
   fi
   fuzz_one "$src" &
   running+=("$!")
 done
-for pid in "${running[@]}"; do wait "$pid"; done
+for pid in "${running[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" -eq 0 ]
 echo "== all tests passed"
