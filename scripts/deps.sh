@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its tests and tools need (only what is missing).
 set -euo pipefail
-PKGS=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+PKGS=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld
       libbox2d-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
       libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev libspdlog-dev libcli11-dev
       fonts-dejavu-core fonts-quicksand fonts-wqy-microhei libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils

@@ -7,11 +7,15 @@ LONG=0
 [ "${1:-}" = "--long" ] && LONG=1
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-JOBS="$(nproc)"
+JOBS="${JOBS:-$(nproc)}"
+# CI builds from scratch: unity sources and lld cut the processor time; developers' own build
+# folders keep their settings (a unity build rebuilds slowly after an edit).
+CI_BUILD=()
+if [ "${CI:-}" = true ]; then CI_BUILD=(-DSF_UNITY=ON -DSF_LLD=ON); fi
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 
 echo "== release build"
-cmake --preset release >/dev/null
+cmake --preset release "${CI_BUILD[@]}" >/dev/null
 cmake --build build/release -j"$JOBS"
 echo "== release tests (the server tests on SQLite and on a throwaway PostgreSQL)"
 bash scripts/with-postgres.sh ctest --test-dir build/release --output-on-failure -j"$JOBS"
@@ -23,18 +27,36 @@ fi
 # One clang build serves the sanitizer tests and the fuzz targets: address and undefined-behaviour
 # checks, fuzzer coverage, and the whole tree under a second compiler with warnings as errors.
 echo "== sanitizer build (clang: address, undefined, fuzz targets)"
-cmake --preset sanitize >/dev/null
+cmake --preset sanitize "${CI_BUILD[@]}" >/dev/null
 cmake --build build/sanitize -j"$JOBS"
 echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/sanitize --output-on-failure -j"$JOBS"
 
 echo "== fuzzing (short)"
-for src in fuzz/*.cpp; do
-  name="$(basename "$src" .cpp)"
+# One target a core at a time; each prints its run once it has ended.
+fuzz_one() {
+  local name corpus work rc=0
+  name="$(basename "$1" .cpp)"
   corpus="fuzz/corpus_${name#fuzz_}"
   work="$(mktemp -d)"
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  ./build/sanitize/"$name" -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 "$work"
-  rm -rf "$work"
+  echo "-- $name" > "$work.log"
+  ./build/sanitize/"$name" -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 "$work" >> "$work.log" 2>&1 || rc=$?
+  cat "$work.log"
+  rm -rf "$work" "$work.log"
+  return "$rc"
+}
+# A finding fails the run once every target has ended.
+running=()
+failed=0
+for src in fuzz/*.cpp; do
+  if [ "${#running[@]}" -ge "$JOBS" ]; then
+    wait "${running[0]}" || failed=1
+    running=("${running[@]:1}")
+  fi
+  fuzz_one "$src" &
+  running+=("$!")
 done
+for pid in "${running[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" -eq 0 ]
 echo "== all tests passed"

@@ -121,8 +121,12 @@ TEST_F(Net, BadAnswersFailTheWayTheyShould) {
   }
 }
 
-TEST_F(Net, ASlowAnswerTimesOutAtFourSeconds) {
-  HttpClient c({.baseUrl = bad.url()});
+// The time-out is four seconds and can only be made shorter; the slow answer is cut off at a
+// shorter one, so that the test does not wait the four seconds out.
+TEST_F(Net, ASlowAnswerTimesOutAtItsTimeOut) {
+  EXPECT_EQ(HttpClient::Options{}.timeoutSeconds, 4.0);
+  EXPECT_EQ(HttpClient({.baseUrl = bad.url(), .timeoutSeconds = 60}).options().timeoutSeconds, 4.0);
+  HttpClient c({.baseUrl = bad.url(), .timeoutSeconds = 0.6});
   std::optional<Answer> got;
   const auto t0 = Clock::now();
   c.Send({"GET", "/slow", "", ""}, [&](const Answer& a) { got = a; });
@@ -130,8 +134,8 @@ TEST_F(Net, ASlowAnswerTimesOutAtFourSeconds) {
   const double took = std::chrono::duration<double>(Clock::now() - t0).count();
   ASSERT_TRUE(got);
   EXPECT_EQ(got->failure, Failure::TimedOut);
-  EXPECT_GE(took, 3.9);
-  EXPECT_LT(took, 4.6);
+  EXPECT_GE(took, 0.55);
+  EXPECT_LT(took, 1.2);
 }
 
 TEST_F(Net, OfflineFailsAtOnceAndSyncAnswersOnTheNextFrame) {

@@ -216,16 +216,17 @@ struct GeneratorPlay : ::testing::Test {
     s << f.rdbuf();
     return s.str();
   }
-  Verdict Judge(const Recipe& r, int n) {
+  Judged JudgeFully(const Recipe& r, int n) {
     SetAssetDir(dir.string());
     SolveOptions o;
     o.workers = 1;
     o.maxCuts = 2;
     o.maxSimulations = 400;
-    Verdict v = JudgeLevel(r, n, Sound(), o).verdict;
+    Judged j = JudgeLevel(r, n, Sound(), o);
     SetAssetDir(keep);
-    return v;
+    return j;
   }
+  Verdict Judge(const Recipe& r, int n) { return JudgeFully(r, n).verdict; }
 };
 
 std::string Level(const std::string& dynamic, const std::string& statics) {
@@ -267,13 +268,16 @@ TEST_F(GeneratorPlay, EachReasonToTurnALevelDown) {
   EXPECT_EQ(Judge(r, 1), Verdict::NotLosable);
   EXPECT_EQ(Judge(r, 2), Verdict::MovesAtRest);
   EXPECT_EQ(Judge(r, 4), Verdict::Unsolved);
-  EXPECT_EQ(Judge(r, 5), Verdict::Kept);
+  const Judged kept = JudgeFully(r, 5);
+  EXPECT_EQ(kept.verdict, Verdict::Kept);
+  // Stricter recipes turn the same solution down (the solver already looks for two cuts, so
+  // their own solve would find the same).
   Recipe two = r;
   two.minActions = 2;
-  EXPECT_EQ(Judge(two, 5), Verdict::FewActions);
+  EXPECT_EQ(JudgeSolution(two, kept.report), Verdict::FewActions);
   Recipe easy = r;
   easy.maxDifficulty = 5;
-  EXPECT_EQ(Judge(easy, 5), Verdict::OutOfBand);
+  EXPECT_EQ(JudgeSolution(easy, kept.report), Verdict::OutOfBand);
   // A cannon off in a corner the ball never reaches.
   nlohmann::json decoy = nlohmann::json::parse(Shipped(2));
   decoy["root"]["children"][0]["children"][1]["children"].push_back(

@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <filesystem>
 #include <fstream>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/clip_library.hpp"
 #include "engine/content/prefab.hpp"
@@ -65,6 +68,77 @@ TEST(LevelCatalogue, LookupsLinksAndNames) {
 
 // ---------- every shipped level, as the checker sees it ----------
 
+// The component and builder types a level file names.
+std::set<std::string> TypesIn(const std::string& file) {
+  std::set<std::string> types;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+    if (j.is_object()) {
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "type" && it->is_string()) types.insert(it->get<std::string>());
+        walk(*it);
+      }
+    } else if (j.is_array()) {
+      for (auto& e : j) walk(e);
+    }
+  };
+  std::ifstream in(file);
+  walk(nlohmann::json::parse(in));
+  return types;
+}
+
+// Levels, in catalogue order, so that every type any of `all` uses appears in `perType` of
+// them (or in all that use it): each pick is the level that adds the most still wanted.
+std::vector<ShippedLevel> CoveringLevels(const std::vector<ShippedLevel>& all, int perType) {
+  std::vector<std::set<std::string>> types;
+  std::map<std::string, int> wanted;
+  for (auto& l : all) {
+    types.push_back(TypesIn(l.file));
+    for (auto& t : types.back()) wanted[t] = std::min(perType, wanted[t] + 1);
+  }
+  std::vector<bool> picked(all.size(), false);
+  for (;;) {
+    size_t best = all.size();
+    int bestGain = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (picked[i]) continue;
+      int gain = 0;
+      for (auto& t : types[i]) gain += wanted[t] > 0;
+      if (gain > bestGain) best = i, bestGain = gain;
+    }
+    if (best == all.size()) break;
+    picked[best] = true;
+    for (auto& t : types[best]) wanted[t] = std::max(0, wanted[t] - 1);
+  }
+  std::vector<ShippedLevel> out;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (picked[i]) out.push_back(all[i]);
+  return out;
+}
+
+constexpr int kSanitizerLevelsPerType = 2;
+
+// Under the sanitizers a level's check costs about four times its release time, and levels
+// made of the same pieces run the same code, so that build plays a covering set (every type
+// in two levels); the release suite plays every level. SF_ALL_LEVELS=1 plays them all there too.
+std::vector<ShippedLevel> LevelsToPlay() {
+#ifdef SF_LEVEL_SAMPLE
+  const char* all = std::getenv("SF_ALL_LEVELS");
+  if (!all || std::string(all) != "1") return CoveringLevels(ShippedLevels(), kSanitizerLevelsPerType);
+#endif
+  return ShippedLevels();
+}
+
+TEST(ShippedLevels, TheSanitizerSetHasEveryTypeInTwoLevels) {
+  const auto all = ShippedLevels();
+  const auto some = CoveringLevels(all, kSanitizerLevelsPerType);
+  std::map<std::string, int> inAll, inSome;
+  for (auto& l : all)
+    for (auto& t : TypesIn(l.file)) ++inAll[t];
+  for (auto& l : some)
+    for (auto& t : TypesIn(l.file)) ++inSome[t];
+  for (auto& [type, n] : inAll) EXPECT_GE(inSome[type], std::min(n, kSanitizerLevelsPerType)) << type;
+}
+
 class ShippedLevelTest : public ::testing::TestWithParam<ShippedLevel> {};
 
 TEST_P(ShippedLevelTest, IsWinnableNotWonByNothingDeterministicAndForgiving) {
@@ -75,7 +149,7 @@ TEST_P(ShippedLevelTest, IsWinnableNotWonByNothingDeterministicAndForgiving) {
   EXPECT_TRUE(r.ok) << ModeFolder(GetParam().mode) << ":" << GetParam().level << ": " << all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, ::testing::ValuesIn(ShippedLevels()),
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, ::testing::ValuesIn(LevelsToPlay()),
                          [](const auto& info) { return ModeFolder(info.param.mode) + std::to_string(info.param.level); });
 
 TEST(ShippedLevels, ChapterOneIsThere) {

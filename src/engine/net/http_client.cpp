@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/log.hpp"
 
@@ -41,6 +42,7 @@ HttpClient::~HttpClient() {
   }
   workCv_.notify_all();
   for (auto& t : threads_) t.join();
+  for (Done* d = done_.exchange(nullptr); d;) delete std::exchange(d, d->next);
 }
 
 void HttpClient::Send(Request r, Callback cb) { Send(std::move(r), std::move(cb), Handle<Object>()); }
@@ -58,39 +60,43 @@ void HttpClient::Send(Request r, Callback cb, Handle<Object> owner) {
     early_.emplace_back(id, std::move(a));
     return;
   }
-  if (delivering_) {
-    outbox_.push_back(Job{id, std::move(r), deadline});
-    return;
-  }
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(Job{id, std::move(r), deadline});
-  }
-  // Only wakes a worker that waits: with every worker busy this is no system call.
-  workCv_.notify_one();
+  outbox_.push_back(Job{id, std::move(r), deadline});
+  if (!delivering_) FlushOutbox(false);
 }
 
 void HttpClient::Work() {
   for (;;) {
     Job job;
+    bool more = false;
     {
       std::unique_lock lock(mutex_);
       workCv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
       job = std::move(queue_.front());
       queue_.pop_front();
+      more = !queue_.empty();
     }
+    // Workers wake each other for the rest of a batch: the frame that queued it wakes one.
+    if (more) workCv_.notify_one();
     Finish(job.id, Perform(job));
   }
 }
 
 void HttpClient::Finish(uint64_t id, Answer a) {
-  {
-    std::lock_guard lock(mutex_);
-    done_.emplace(id, std::move(a));
-    doneCount_.store(done_.size(), std::memory_order_release);
+  auto* d = new Done{id, std::move(a), done_.load(std::memory_order_relaxed)};
+  while (!done_.compare_exchange_weak(d->next, d, std::memory_order_release, std::memory_order_relaxed)) {
   }
+  // A waiter checks for answers under the lock: passing through it here means none can have
+  // checked before the push and gone to sleep after the notification.
+  { std::lock_guard lock(mutex_); }
   doneCv_.notify_all();
+}
+
+void HttpClient::Collect(std::map<uint64_t, Answer>& into) {
+  for (Done* d = done_.exchange(nullptr, std::memory_order_acquire); d;) {
+    into.emplace(d->id, std::move(d->answer));
+    delete std::exchange(d, d->next);
+  }
 }
 
 Answer HttpClient::Perform(const Job& job) {
@@ -179,13 +185,19 @@ int HttpClient::Deliver() {
   if (pending_.empty()) return 0;
   // Requests share one time-out, so the oldest (the first by id) is the first to lapse.
   const auto now = std::chrono::steady_clock::now();
+  const bool overdue = now >= pending_.begin()->second.deadline;
   // Most frames have nothing to hand over: no lock, no walk over the requests in flight.
-  if (!opts_.sync && early_.empty() && doneCount_.load(std::memory_order_acquire) == 0 && now < pending_.begin()->second.deadline)
+  if (!opts_.sync && early_.empty() && !done_.load(std::memory_order_acquire) && !overdue) {
+    FlushOutbox(false);
     return 0;
+  }
   std::vector<std::pair<uint64_t, Answer>> batch(std::make_move_iterator(early_.begin()), std::make_move_iterator(early_.end()));
   early_.clear();
   std::map<uint64_t, Answer> arrived;
-  {
+  Collect(arrived);
+  // Only a synchronous run, or a request past its time, needs the workers' lock.
+  if (opts_.sync || overdue) {
+    if (opts_.sync) FlushOutbox(true);
     std::unique_lock lock(mutex_);
     if (opts_.sync) {
       // Every pending request was made before this frame: wait for each to end one way or
@@ -193,11 +205,14 @@ int HttpClient::Deliver() {
       for (auto& [id, p] : pending_) {
         const uint64_t want = id;
         const bool failedAlready = std::any_of(batch.begin(), batch.end(), [&](auto& b) { return b.first == want; });
-        if (!failedAlready) doneCv_.wait_until(lock, p.deadline, [&] { return done_.count(want) != 0; });
+        if (!failedAlready)
+          doneCv_.wait_until(lock, p.deadline, [&] {
+            Collect(arrived);
+            return arrived.count(want) != 0;
+          });
       }
     }
-    arrived.swap(done_);
-    doneCount_.store(0, std::memory_order_release);
+    Collect(arrived);
     const auto late = std::chrono::steady_clock::now();
     for (auto& [id, p] : pending_) {
       if (late < p.deadline) break;
@@ -213,6 +228,7 @@ int HttpClient::Deliver() {
           queue_.erase(q);
           break;
         }
+      std::erase_if(outbox_, [&](const Job& j) { return j.id == lapsed; });
     }
   }
   // The answers and the locking done, the rest is the callers' own work.
@@ -226,7 +242,7 @@ int HttpClient::Deliver() {
     ~Flush() {
       if (!outer) return;
       c->delivering_ = false;
-      c->FlushOutbox();
+      c->FlushOutbox(false);
     }
   } flush{this, !delivering_};
   delivering_ = true;
@@ -246,15 +262,16 @@ int HttpClient::Deliver() {
   return calls;
 }
 
-void HttpClient::FlushOutbox() {
+void HttpClient::FlushOutbox(bool wait) {
   if (outbox_.empty()) return;
-  const size_t n = outbox_.size();
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (wait || opts_.sync) lock.lock();
+    else if (!lock.try_lock()) return;
     for (auto& job : outbox_) queue_.push_back(std::move(job));
   }
   outbox_.clear();
-  for (size_t i = 0; i < std::min(n, threads_.size()); ++i) workCv_.notify_one();
+  workCv_.notify_one();
 }
 
 void HttpClient::Drain(double seconds) {
@@ -263,7 +280,8 @@ void HttpClient::Drain(double seconds) {
     Deliver();
     if (pending_.empty()) break;
     std::unique_lock lock(mutex_);
-    doneCv_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)), [&] { return !done_.empty(); });
+    doneCv_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)),
+                       [&] { return done_.load(std::memory_order_acquire) != nullptr; });
   }
 }
 

@@ -92,15 +92,26 @@ class HttpClient {
     bool hasOwner = false;
     TimePoint deadline;
   };
+  // An answer on its way from a worker to the main thread.
+  struct Done {
+    uint64_t id;
+    Answer answer;
+    Done* next;
+  };
   void Work();
   Answer Perform(const Job& job);
   void Finish(uint64_t id, Answer a);
-  void FlushOutbox();
+  // Moves what the workers finished into `into` (main thread; takes no lock).
+  void Collect(std::map<uint64_t, Answer>& into);
+  // Hands the requests made so far to the workers. Unless `wait` (or `sync`), a frame does not
+  // wait for a worker that holds the lock: the requests then leave on the next frame.
+  void FlushOutbox(bool wait);
 
   Options opts_;
   uint64_t nextId_ = 1;
-  // Requests made by callbacks while Deliver hands answers over: queued together after the
-  // last callback, so that a frame takes the workers' lock once for all of them.
+  // Requests not yet handed to the workers: those made by callbacks while Deliver hands answers
+  // over leave together after the last callback, so that a frame takes the workers' lock once
+  // for all of them.
   bool delivering_ = false;
   std::vector<Job> outbox_;  // main thread only
   std::map<uint64_t, Pending> pending_;  // main thread only
@@ -109,9 +120,9 @@ class HttpClient {
   std::mutex mutex_;
   std::condition_variable workCv_, doneCv_;
   std::deque<Job> queue_;
-  std::map<uint64_t, Answer> done_;
-  // How many answers wait in done_: the frame looks at it without taking the lock.
-  std::atomic<size_t> doneCount_{0};
+  // Finished answers, newest first, pushed by the workers and taken whole by the main thread:
+  // handing answers over never waits for a worker.
+  std::atomic<Done*> done_{nullptr};
   bool stopping_ = false;
   std::vector<std::thread> threads_;
   struct Shared;

@@ -450,6 +450,15 @@ bool MovesBeforeInput(int level) {
 }
 }  // namespace
 
+Verdict JudgeSolution(const Recipe& r, const SolveReport& s) {
+  if (!s.solved) return Verdict::Unsolved;
+  if (s.fewestCuts < r.minActions) return Verdict::FewActions;
+  if (s.losing.events().empty()) return Verdict::NotLosable;
+  const double d = s.Difficulty();
+  if (d < r.minDifficulty || d > r.maxDifficulty) return Verdict::OutOfBand;
+  return Verdict::Kept;
+}
+
 Judged JudgeLevel(const Recipe& r, int level, const std::vector<Shape>& shapes, const SolveOptions& opts) {
   Judged j;
   j.verdict = CheckShapes(shapes);
@@ -471,11 +480,8 @@ Judged JudgeLevel(const Recipe& r, int level, const std::vector<Shape>& shapes, 
   o.maxCuts = std::max(o.maxCuts, r.minActions);
   j.report = SolveLevel(GameMode::Normal, level, o);
   j.difficulty = j.report.solved ? j.report.Difficulty() : -1;
-  if (!j.report.solved) j.verdict = Verdict::Unsolved;
-  else if (j.report.fewestCuts < r.minActions) j.verdict = Verdict::FewActions;
-  else if (j.report.losing.events().empty()) j.verdict = Verdict::NotLosable;
-  else if (j.difficulty < r.minDifficulty || j.difficulty > r.maxDifficulty) j.verdict = Verdict::OutOfBand;
-  else if (!GadgetsCarryTheWin(level, j.report.winning)) j.verdict = Verdict::Decoy;
+  j.verdict = JudgeSolution(r, j.report);
+  if (j.verdict == Verdict::Kept && !GadgetsCarryTheWin(level, j.report.winning)) j.verdict = Verdict::Decoy;
   if (j.verdict != Verdict::Kept) return j;
   // The checker has the last word: what ships must pass it as it stands.
   ShippedLevel l{GameMode::Normal, level, AssetPath(LevelFilePath(GameMode::Normal, level)), "", "", ""};

@@ -85,6 +85,9 @@ struct Judged {
   double difficulty = 0;
 };
 
+// The recipe's verdict on what the solver found, before the checker has its say.
+Verdict JudgeSolution(const Recipe& r, const SolveReport& s);
+
 // True when every cannon of normal level `level` fires, every portal sends and every door opens
 // on the way to the win `win` plays.
 bool GadgetsCarryTheWin(int level, const eng::InputScript& win);
