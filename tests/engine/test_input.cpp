@@ -79,10 +79,20 @@ TEST(InputScriptParse, RejectsBadLinesWithTheLineNumber) {
 }
 
 TEST(InputScriptParse, TextRoundTrips) {
-  InputScript a, b;
-  ASSERT_EQ(a.Parse("1 swipe -1.5 2 3 4 10\n4 key F1\n9 tap Canvas/Home/Play\n12 down 5 6\n13 up\n"), "");
-  ASSERT_EQ(b.Parse(a.ToText()), "");
-  EXPECT_EQ(a.ToText(), b.ToText());
+  // The last two: the largest coordinate the parser takes (once written as "1e+07" and refused),
+  // and one that six digits would round.
+  for (const char* text : {"1 swipe -1.5 2 3 4 10\n4 key F1\n9 tap Canvas/Home/Play\n12 down 5 6\n13 up\n",
+                           "1 swipe -1.5 2 4 9999999\n", "2 down 1.2345678 -0.000123456\n"}) {
+    InputScript a, b;
+    ASSERT_EQ(a.Parse(text), "") << text;
+    ASSERT_EQ(b.Parse(a.ToText()), "") << a.ToText();
+    EXPECT_EQ(a.ToText(), b.ToText());
+    ASSERT_EQ(a.events().size(), b.events().size());
+    for (size_t i = 0; i < a.events().size(); ++i) {
+      EXPECT_EQ(a.events()[i].a.x, b.events()[i].a.x);
+      EXPECT_EQ(a.events()[i].b.y, b.events()[i].b.y);
+    }
+  }
 }
 
 // A legal-looking 8 MB script of 600-frame swipes once expanded into 3.6 GB of events and

@@ -196,13 +196,24 @@ uint64_t InputScript::lastFrame() const {
   return m;
 }
 
+namespace {
+// Shortest text that reads back as the same float: the stream's six digits turned 9999999 into
+// "1e+07", which the parser refuses.
+std::string Exact(float v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
+
 std::string InputScript::ToText() const {
   std::ostringstream o;
   for (auto& e : events_) {
     o << e.frame << ' ' << e.verb;
-    if (e.verb == "swipe") o << ' ' << e.a.x << ' ' << e.a.y << ' ' << e.b.x << ' ' << e.b.y << ' ' << e.frames;
+    if (e.verb == "swipe")
+      o << ' ' << Exact(e.a.x) << ' ' << Exact(e.a.y) << ' ' << Exact(e.b.x) << ' ' << Exact(e.b.y) << ' ' << e.frames;
     else if (e.verb == "key" || e.verb == "keydown" || e.verb == "keyup" || e.verb == "tap") o << ' ' << e.text;
-    else if (e.verb != "up" || e.frames) o << ' ' << e.a.x << ' ' << e.a.y;
+    else if (e.verb != "up" || e.frames) o << ' ' << Exact(e.a.x) << ' ' << Exact(e.a.y);
     o << '\n';
   }
   return o.str();
