@@ -13,6 +13,7 @@
 #include "game/physics/bowling_ball.hpp"
 #include "game/physics/rope.hpp"
 #include "game/sim/checker.hpp"
+#include "game/sim/generator_kit.hpp"
 #include "game/sim/level_sim.hpp"
 
 namespace game {
@@ -22,34 +23,17 @@ using OJson = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kBlocks = {"rope", "swing", "double", "crate", "ramp", "steps", "quarterpipe",
-                                          "drop", "spikes", "water", "saw", "gate", "second"};
+                                          "drop", "spikes", "water", "saw", "gate", "second",
+                                          "glass", "bomb", "tnt"};
 
 namespace {
-// The portrait view in world units, below the HUD.
-constexpr float kLeft = -5.4f, kRight = 5.4f, kTop = 7.4f, kBottom = -9.6f;
-
-// Draws of the composer: its own arithmetic, so a seed gives the same level on every machine.
-struct Draw {
-  uint64_t s;
-  explicit Draw(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  uint64_t Next() {
-    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // Multiples of 0.05 in [lo, hi]: level files stay short and readable.
-  float Range(float lo, float hi) {
-    const int steps = std::max(0, static_cast<int>(std::lround((hi - lo) / 0.05f)));
-    return lo + 0.05f * static_cast<float>(Next() % static_cast<uint64_t>(steps + 1));
-  }
-  int Int(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1)); }
-  template <typename T>
-  const T& Pick(const std::vector<T>& v) { return v[Next() % v.size()]; }
-};
-
-float R2(float v) { return std::round(v * 100.0f) / 100.0f; }
-OJson P(Vec2 v) { return OJson::array({R2(v.x), R2(v.y)}); }
+using gen_kit::Draw;
+using gen_kit::kBottom;
+using gen_kit::kLeft;
+using gen_kit::kRight;
+using gen_kit::kTop;
+using gen_kit::P;
+using gen_kit::R2;
 
 bool Allowed(const Recipe& r, const std::string& b) { return std::find(r.allow.begin(), r.allow.end(), b) != r.allow.end(); }
 
@@ -310,6 +294,7 @@ Composed ComposeLevel(const Recipe& r, int index) {
       out.blocks.push_back("gate");
     }
   }
+  gen_kit::AddBlastBlocks(r, d, {b.dynamic, b.statics, b.shapes, b.n}, {s, floorFrom, floorY2, pinFrom + s * 0.5f * static_cast<float>(pins - 1), pinFrom}, out.blocks);
   // A pit under the start side catches a ball let go at the wrong moment.
   if (!hazard.empty()) {
     const float pitFrom = floorFrom + s * 0.2f, pitTo = s * 5.4f;
@@ -455,13 +440,13 @@ void Grid(std::vector<double>& v, size_t base, Vec2 p, double w = 1) {
 }
 constexpr size_t kCells = 12;
 // Kinds of piece the structure print tells apart.
-const std::vector<std::string> kKinds = {"Ball", "Pin", "Rope", "Ground", "WoodBox", "hazard", "gadget"};
+const std::vector<std::string> kKinds = {"Ball", "Pin", "Rope", "Ground", "WoodBox", "hazard", "gadget", "Glass", "blast"};
 
 size_t KindOf(const std::string& builder) {
   for (size_t i = 0; i < kKinds.size(); ++i)
     if (kKinds[i] == builder) return i;
-  if (builder == "Spikes" || builder == "Water" || builder == "Saw" || builder == "Laser" || builder == "Bomb" || builder == "TNT")
-    return 5;
+  if (builder == "Spikes" || builder == "Water" || builder == "Saw" || builder == "Laser") return 5;
+  if (builder == "Bomb" || builder == "TNT") return 8;
   return 6;
 }
 

@@ -1,0 +1,92 @@
+// Composer blocks of glass and blasts: pieces that stand on the pin floor between where the
+// ball lands and the pins, each asking something of how the ball arrives.
+#include <algorithm>
+#include <cmath>
+
+#include "game/sim/generator_kit.hpp"
+
+namespace game::gen_kit {
+
+using eng::Vec2;
+using OJson = nlohmann::ordered_json;
+
+namespace {
+
+std::string Named(Parts& p, const char* what) { return std::string(what) + std::to_string(++p.n); }
+
+void AddShape(Parts& p, const char* what, Shape::Kind kind, Vec2 at, Vec2 half, float radius) {
+  Shape s;
+  s.kind = kind;
+  s.what = what;
+  s.at = at;
+  s.half = half;
+  s.radius = radius;
+  p.shapes.push_back(s);
+}
+
+// Each piece stands on the floor from `near` (its side towards the pins) outwards, and gives
+// its width.
+
+// A tumbler the ball must strike fast enough to break: slower, and it stops against it.
+float Glass(Parts& p, Draw& d, float near, const PinFloor& f) {
+  const Vec2 size{d.Range(0.8f, 1.2f), d.Range(1.2f, 1.8f)};
+  const Vec2 at{near + f.s * size.x * 0.5f, f.y + size.y * 0.5f};
+  p.statics.push_back({{"name", Named(p, "Glass")}, {"position", P(at)},
+                       {"builder", {{"type", "Glass"}, {"kind", "glass"}, {"size", P(size)}, {"fixed", true},
+                                    {"breakSpeed", R2(d.Range(3.0f, 6.5f))}}}});
+  AddShape(p, "glass", Shape::Kind::Box, at, size * 0.5f, 0);
+  return size.x;
+}
+
+// A bomb fixed to the floor: a hard enough strike sets it off and the blast reaches every pin;
+// a soft one leaves the ball resting against it.
+float Bomb(Parts& p, Draw& d, float near, const PinFloor& f) {
+  const Vec2 at{near + f.s * 0.45f, f.y + 0.42f};
+  const float reach = std::abs(at.x - f.innerPin) + d.Range(0.5f, 1.0f);
+  const long threshold = std::lround(d.Range(60, 200));
+  const long force = std::lround(d.Range(30, 60));
+  p.dynamic.push_back({{"name", Named(p, "Bomb")}, {"position", P(at)},
+                       {"builder", {{"type", "Bomb"}, {"threshold", threshold}, {"radius", R2(reach)}, {"force", force}, {"fixed", true}}}});
+  AddShape(p, "bomb", Shape::Kind::Circle, at, {}, 0.45f);
+  return 0.9f;
+}
+
+// A crate of TNT the ball lights by touch: its blast, a moment later, reaches only the nearer
+// pins and throws the ball back, so the rest must fall some other way.
+float Tnt(Parts& p, Draw& d, float near, const PinFloor& f) {
+  const Vec2 at{near + f.s * 0.45f, f.y + 0.45f};
+  const float radius = R2(d.Range(1.4f, 2.4f));
+  const long force = std::lround(d.Range(15, 35));
+  const float fuse = R2(d.Range(0.5f, 1.2f));
+  p.dynamic.push_back({{"name", Named(p, "TNT")}, {"position", P(at)},
+                       {"builder", {{"type", "TNT"}, {"radius", radius}, {"force", force}, {"fuse", fuse}}}});
+  AddShape(p, "tnt", Shape::Kind::Box, at, {0.45f, 0.45f}, 0);
+  return 0.9f;
+}
+
+}  // namespace
+
+void AddBlastBlocks(const Recipe& r, Draw& d, Parts parts, const PinFloor& f, std::vector<std::string>& blocks) {
+  std::vector<std::string> allowed;
+  for (const char* b : {"glass", "bomb", "tnt"})
+    if (std::find(r.allow.begin(), r.allow.end(), b) != r.allow.end()) allowed.push_back(b);
+  // One blocker at a time: a crate gate already stands where these would.
+  if (allowed.empty() || std::find(blocks.begin(), blocks.end(), "gate") != blocks.end()) return;
+  // The first drawn always stands, each other one half the time; nearest the pins first.
+  std::vector<std::string> order;
+  while (!allowed.empty()) {
+    const size_t i = d.Next() % allowed.size();
+    if (order.empty() || (d.Next() & 1)) order.push_back(allowed[i]);
+    allowed.erase(allowed.begin() + static_cast<long>(i));
+  }
+  float near = f.outerPin + f.s * (0.45f + d.Range(0.0f, 0.6f));
+  for (const std::string& b : order) {
+    // Clear of where the ball lands, and wide enough for the widest piece.
+    if ((f.from - near) * f.s < 1.2f + 0.6f) break;
+    const float width = b == "glass" ? Glass(parts, d, near, f) : b == "bomb" ? Bomb(parts, d, near, f) : Tnt(parts, d, near, f);
+    blocks.push_back(b);
+    near += f.s * (width + d.Range(0.3f, 0.9f));
+  }
+}
+
+}  // namespace game::gen_kit
