@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "game/assets.hpp"
@@ -116,23 +117,27 @@ TEST(Generator, BlastBlocksStandClearOnThePinFloor) {
     float floorTop = -1e9f;
     for (const Shape& s : c.shapes)
       if (s.what == "pin") floorTop = s.at.y - 0.61f;
-    int here = 0;
+    std::set<std::string> here;
     for (const Shape& s : c.shapes) {
       if (s.what != "glass" && s.what != "bomb" && s.what != "tnt") continue;
-      ++here;
+      here.insert(s.what);
       // Standing on the floor the pins stand on, not floating over it or sunk into it.
       const float foot = s.kind == Shape::Kind::Circle ? s.at.y - 0.42f : s.at.y - s.half.y;
       EXPECT_NEAR(foot, floorTop, 0.02f) << i << " " << s.what;
       const std::string builder = s.what == "glass" ? "\"Glass\"" : s.what == "bomb" ? "\"Bomb\"" : "\"TNT\"";
       EXPECT_NE(c.json.find(builder), std::string::npos) << i;
     }
-    EXPECT_EQ(static_cast<size_t>(here), std::count_if(c.blocks.begin(), c.blocks.end(), [](const std::string& b) {
+    // Each block used is named once, and every one named stands.
+    EXPECT_EQ(here.size(), std::count_if(c.blocks.begin(), c.blocks.end(), [&](const std::string& b) {
+                return here.count(b) == 1;
+              })) << i;
+    EXPECT_EQ(here.size(), std::count_if(c.blocks.begin(), c.blocks.end(), [](const std::string& b) {
                 return b == "glass" || b == "bomb" || b == "tnt";
               })) << i;
     // Nothing a block adds overlaps a pin, the ground or another piece.
     EXPECT_NE(CheckShapes(c.shapes), Verdict::Overlap) << i;
-    placed += here > 0;
-    both += here > 1;
+    placed += !here.empty();
+    both += here.size() > 1;
   }
   EXPECT_GT(placed, 20);
   EXPECT_GT(both, 0);
