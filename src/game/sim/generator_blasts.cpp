@@ -31,14 +31,14 @@ void AddShape(Parts& p, const char* what, Shape::Kind kind, Vec2 at, Vec2 half, 
 // taking some of its speed: too slow, and it stops against one.
 float Glass(Parts& p, Draw& d, float near, const PinFloor& f) {
   const int count = d.Int(1, 3);
-  const float breakSpeed = R2(d.Range(count > 1 ? 2.5f : 3.0f, count > 1 ? 4.5f : 6.5f));
+  const float breakSpeed = R2(d.Range(count > 1 ? 3.0f : 4.0f, count > 1 ? 5.5f : 7.5f));
   float x = near;
   for (int i = 0; i < count; ++i) {
     const bool cup = (d.Next() % 3) == 0;
     const Vec2 size = cup ? Vec2{d.Range(0.8f, 1.0f), d.Range(0.8f, 1.0f)} : Vec2{d.Range(0.8f, 1.2f), d.Range(1.2f, 1.8f)};
     // A cup's handle stands out on its right.
     const float handle = cup ? 0.5f : 0.0f;
-    if (i > 0 && (f.from - x) * f.s < size.x + handle + 0.8f) break;
+    if ((f.from - x) * f.s < size.x + handle + 0.6f) break;
     const Vec2 at{x + f.s * size.x * 0.5f + (f.s > 0 ? 0.0f : -handle), f.y + size.y * 0.5f};
     p.statics.push_back({{"name", Named(p, "Glass")}, {"position", P(at)},
                          {"builder", {{"type", "Glass"}, {"kind", cup ? "cup" : "glass"}, {"size", P(size)}, {"fixed", true},
@@ -93,8 +93,9 @@ void AddBlastBlocks(const Recipe& r, Draw& d, Parts parts, const PinFloor& f, st
   float near = f.outerPin + f.s * (0.45f + d.Range(0.0f, 0.6f));
   for (const std::string& b : order) {
     // Clear of where the ball lands, and wide enough for the widest piece.
-    if ((f.from - near) * f.s < 2.0f) break;
+    if ((f.from - near) * f.s < 1.6f) break;
     const float width = b == "glass" ? Glass(parts, d, near, f) : b == "bomb" ? Bomb(parts, d, near, f) : Tnt(parts, d, near, f);
+    if (width <= 0) break;  // not even one vessel fitted
     blocks.push_back(b);
     near += f.s * (width + d.Range(0.3f, 0.9f));
   }
