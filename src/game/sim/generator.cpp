@@ -294,7 +294,8 @@ Composed ComposeLevel(const Recipe& r, int index) {
       out.blocks.push_back("gate");
     }
   }
-  gen_kit::AddBlastBlocks(r, d, {b.dynamic, b.statics, b.shapes, b.n}, {s, floorFrom, floorY2, pinFrom + s * 0.5f * static_cast<float>(pins - 1), pinFrom}, out.blocks);
+  const float outerPin = pinFrom + s * 0.5f * static_cast<float>(pins - 1);
+  gen_kit::AddBlastBlocks(r, d, {b.dynamic, b.statics, b.shapes, b.n}, {s, floorFrom, floorY2, outerPin, pinFrom}, out.blocks);
   // A pit under the start side catches a ball let go at the wrong moment.
   if (!hazard.empty()) {
     const float pitFrom = floorFrom + s * 0.2f, pitTo = s * 5.4f;

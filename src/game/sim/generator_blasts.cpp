@@ -57,7 +57,8 @@ float Bomb(Parts& p, Draw& d, float near, const PinFloor& f) {
   const long threshold = std::lround(d.Range(60, 200));
   const long force = std::lround(d.Range(30, 60));
   p.dynamic.push_back({{"name", Named(p, "Bomb")}, {"position", P(at)},
-                       {"builder", {{"type", "Bomb"}, {"threshold", threshold}, {"radius", R2(reach)}, {"force", force}, {"fixed", true}}}});
+                       {"builder",
+                        {{"type", "Bomb"}, {"threshold", threshold}, {"radius", R2(reach)}, {"force", force}, {"fixed", true}}}});
   AddShape(p, "bomb", Shape::Kind::Circle, at, {}, 0.45f);
   return 0.9f;
 }
