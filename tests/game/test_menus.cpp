@@ -26,6 +26,7 @@
 #include "game/ui/ingame/panels.hpp"
 #include "game/ui/ingame/win_game_panel.hpp"
 #include "game/ui/menus/menus.hpp"
+#include "game/ui/menus/mode_menu.hpp"
 #include "main_scene_test.hpp"
 
 using namespace game;
@@ -573,6 +574,73 @@ TEST_F(Menus, AModeFullyWonShowsComingSoon) {
   Tap("Main/Popups/NotiComingSoon/Card/CloseButton");
   Frames(20);
   EXPECT_EQ(c->current, screen::home);
+}
+
+TEST_F(Menus, TheCoinRowOpensEveryCoinLevelThePlayerHasReached) {
+  SetLevelShippedCheck([](GameMode, int) { return true; });
+  struct Case {
+    const char* what;
+    int normal;
+    std::vector<int> won, open, locked;
+  };
+  const Case cases[] = {
+      {"before the first bonus", 14, {}, {}, {1}},
+      {"the first bonus", 15, {}, {1}, {2}},
+      {"a special bonus pin leads ahead", 45, {7}, {1, 2, 3, 7}, {4, 8}},
+      {"the campaign's last bonus", 402, {}, {1, 26}, {27}},
+      {"past it, one by one", 402, {7, 26, 27, 28}, {7, 27, 28, 29}, {30}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    store = eng::KeyValueStore::InMemory();
+    SetPrefs(&store);
+    store.SetInt("CurrentLevel", k.normal);
+    for (int n : k.won) Won(n, 3, GameMode::Coin);
+    Start();
+    for (int n : k.open) EXPECT_TRUE(CoinLevelOpen(n)) << n;
+    for (int n : k.locked) EXPECT_FALSE(CoinLevelOpen(n)) << n;
+  }
+  EXPECT_EQ(LastBonusCoinLevel(), 26);
+  // The last case through the menus: the row counts the wins, the list opens 29, not 30, and
+  // a level won before plays again.
+  Tap("Main/Pages/Home/Mid/ModeButton");
+  auto* row = ChallengeButtonManager::Instance->buttons.back().get();
+  ASSERT_EQ(row->mode, GameMode::Coin);
+  EXPECT_EQ(Text(row->levelText), "4/30");
+  EXPECT_FALSE(Shown(row->lockMark.get()));
+  Tap("Main/Pages/ModeMenu/CoinMode");
+  ASSERT_TRUE(LevelButtonManager::Instance->visible());
+  EXPECT_EQ(LevelButtonManager::Instance->mode, GameMode::Coin);
+  EXPECT_EQ(Text(LevelButtonManager::Instance->modeNameText), "COIN MODE");
+  for (int page = 1; page < 5; ++page) LevelButtonManager::Instance->NextChapter();
+  Frames(2);
+  ASSERT_EQ(Slot(4)->level, 29);
+  EXPECT_TRUE(Slot(4)->isUnlocked);
+  EXPECT_FALSE(Slot(5)->isUnlocked);
+  EXPECT_FALSE(Slot(4)->isCurrentLevel);
+  Tap("Main/Pages/MenuLevel/Buttons/Level6/Face");
+  EXPECT_EQ(LevelButtonManager::Instance->gameObject()->Find("Toast")->Find("Text")->GetComponent<eng::Text>()->text,
+            "WIN COIN LEVEL 29 FIRST");
+  Seconds(2.5f);
+  for (int page = 5; page > 2; --page) LevelButtonManager::Instance->Previoushapter();
+  Frames(2);
+  ASSERT_EQ(Slot(0)->level, 7);
+  Tap("Main/Pages/MenuLevel/Buttons/Level1/Face");
+  EXPECT_EQ(c->current, screen::game);
+  EXPECT_EQ(gc->selectedLevelData->mode, GameMode::Coin);
+  EXPECT_EQ(gc->selectedLevelData->level, 7);
+  EXPECT_FALSE(gc->setUpFailed);
+}
+
+TEST_F(Menus, TheCoinRowIsLockedUntilTheFirstBonusAndSaysWhy) {
+  store.SetInt("CurrentLevel", 14);
+  Start();
+  Tap("Main/Pages/Home/Mid/ModeButton");
+  EXPECT_TRUE(Shown(ChallengeButtonManager::Instance->buttons.back()->lockMark.get()));
+  Tap("Main/Pages/ModeMenu/CoinMode");
+  EXPECT_FALSE(LevelButtonManager::Instance->visible());
+  ASSERT_TRUE(c->messagePanel->visible());
+  EXPECT_EQ(Text(c->messagePanel->title), "COIN MODE");
 }
 
 // ---------- the home scenery ----------

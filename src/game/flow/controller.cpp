@@ -362,9 +362,12 @@ int Controller::BonusLevelAfter(int n) const {
   const bool due = (n <= firstBonusLevel && n % firstBonusLevel == 0) ||
                    (n > firstBonusLevel && (n - firstBonusLevel) % 15 == 0);
   if (!specialLevel || !due) return 0;
-  const int c = std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal), GetTotalLevel(GameMode::Normal));
-  const int coin = c <= firstBonusLevel ? 1 : (c - firstBonusLevel) / 15 + 1;
+  const int coin = CoinLevelReachedAt(std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal), GetTotalLevel(GameMode::Normal)));
   return LevelIsShipped(GameMode::Coin, coin) ? coin : 0;
+}
+
+int Controller::CoinLevelReachedAt(int reached) const {
+  return reached <= firstBonusLevel ? 1 : (reached - firstBonusLevel) / 15 + 1;
 }
 
 void Controller::Following(const LevelDataPtr& d) {

@@ -185,6 +185,8 @@ class Controller : public eng::Component {
   // The coin level that winning normal level n leads to, or 0: none is due, bonus levels are
   // switched off, or the one due cannot be played yet.
   int BonusLevelAfter(int n) const;
+  // The coin level a bonus leads to once the player has reached normal level `reached`.
+  int CoinLevelReachedAt(int reached) const;
 
  private:
   eng::Routine ActiveGameRoutine(LevelDataPtr levelData);

@@ -131,7 +131,7 @@ void LevelButtonManager::Title() {
     const int chapter = (currentPage - 1) * kLevelsPerPage / kLevelsPerChapter + 1;
     SetText(modeNameText, "CHAPTER " + std::to_string(chapter));
   } else {
-    SetText(modeNameText, mode == GameMode::Challenge ? "HARD MODE" : "STAR MODE");
+    SetText(modeNameText, mode == GameMode::Challenge ? "HARD MODE" : mode == GameMode::Coin ? "COIN MODE" : "STAR MODE");
   }
 }
 
@@ -153,7 +153,8 @@ void LevelButtonManager::UpdateChapterInfo(int page, int, int perPage, GameMode 
     const int a = perPage * (page - 2) + 1, b = perPage * (page - 1);
     SetText(prevChapterText, std::to_string(a) + "-" + std::to_string(b));
   }
-  const int n = PrefInfo1::Get().GetCurrentLevel(m) + 1;
+  // Coin levels open one by one (none of them is the current one), the others up to the next to win.
+  const int n = m == GameMode::Coin ? 0 : PrefInfo1::Get().GetCurrentLevel(m) + 1;
   for (size_t k = 0; k < list.size(); ++k) {
     auto* b = dynamic_cast<LevelButton*>(list[k].get());
     if (!b) continue;
@@ -275,7 +276,7 @@ void LevelButton::SetUp(DataPtr d, int l, int n, GameMode m) {
   if (l == n) {
     Colours(levelTextCurrentColor, winTextCurrentColor);
     isUnlocked = true;
-  } else if (l > n) {
+  } else if (m == GameMode::Coin ? !CoinLevelOpen(l) : l > n) {
     Colours(levelTextLockColor, winTextLockColor);
     isUnlocked = false;
   } else {
@@ -396,7 +397,9 @@ void LevelButton::OnSelected() {
       if (auto* c = Controller::Instance) c->prev = screen::menuchap;
       ButtonAbstract::OnSelected();
     } else {
-      Refuse(gameObject(), isMissing ? "COMING SOON" : "FINISH LEVEL " + std::to_string(std::max(1, current)) + " FIRST");
+      Refuse(gameObject(), isMissing                   ? "COMING SOON"
+                           : mode == GameMode::Coin ? CoinLevelLockLine(level)
+                                                    : "FINISH LEVEL " + std::to_string(std::max(1, current)) + " FIRST");
     }
   } catch (const std::exception& e) {
     eng::log::Error("level button {}: {}", level, e.what());

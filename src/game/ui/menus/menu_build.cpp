@@ -249,6 +249,35 @@ void BuildModes(GameObject* pages, Built& b) {
     btn->lockMark = lock;
     modes->buttons.emplace_back(btn);
   }
+  // The coin row: every coin level the player has opened, the last four reached only from here.
+  {
+    GameObject* row = Widget(page, "CoinMode", {0, -720}, {900, 190});
+    auto* img = Box(row, art_lift(pal::Gold), pal::Gold, 56);
+    img->gloss = true;
+    AddPressAnimator(row);
+    auto* btn = row->AddComponent<ModeButton>();
+    btn->mode = GameMode::Coin;
+    Picture(row, "Icon", "coin", {-360, 0}, {130, 130});
+    Label(row, "Name", "COIN MODE", {-20, 40}, {520, 80}, 64);
+    btn->progressImg = Bar(row, "Progress", {-20, -45}, {520, 44}, pal::Sky);
+    btn->levelText = Label(row, "Count", "0/0", {350, 0}, {170, 70}, 52);
+    GameObject* crown = Widget(row, "Complete", {400, 60}, {90, 90});
+    auto* ci = crown->AddComponent<eng::Image>();
+    ci->sprite = "badge_crown";
+    ci->raycastTarget = false;
+    crown->SetActive(false);
+    btn->completeMark = crown;
+    GameObject* lock = Fill(row, "Locked", 8);
+    auto* veil = lock->AddComponent<eng::Image>();
+    veil->color = Color(0.07f, 0.04f, 0.18f, 0.6f);
+    veil->cornerRadius = 50;
+    veil->raycastTarget = false;
+    Picture(lock, "Lock", "icon_lock", {-360, 0}, {84, 84});
+    const int first = Controller::Instance ? Controller::Instance->firstBonusLevel : 15;
+    Label(lock, "Text", "WIN LEVEL " + std::to_string(first) + " TO OPEN", {60, 0}, {640, 90}, 50);
+    btn->lockMark = lock;
+    modes->buttons.emplace_back(btn);
+  }
   RoundButton(page, "BackButton", "icon_back", {-420, 590}, 120, pal::Sky)->AddComponent<AnimatedButton>()->onActive = [] {
     if (auto* m = ChallengeButtonManager::Instance) m->ToHome();
   };

@@ -1,5 +1,7 @@
 #include "game/ui/menus/mode_menu.hpp"
 
+#include <algorithm>
+
 #include "engine/storage/kv_store.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/feedback/message_controller.hpp"
@@ -17,8 +19,40 @@ int HardestLevelUnlock() { return PrefInfo::GetRanged("HardestLevelUnlock", 45, 
 
 namespace {
 bool TestSwitch() { return Controller::Instance && Controller::Instance->isTest; }
-bool Gated() { return !TestSwitch() && PrefInfo1::Get().GetCurrentLevel(GameMode::Normal) < HardestLevelUnlock(); }
+bool CoinPassed(int n) { return PrefInfo1::Get().GetStateLevel(n, GameMode::Coin) > 0; }
+// The coin row opens with the first coin level, not with the extra modes.
+bool Gated(GameMode mode) {
+  if (mode == GameMode::Coin) return !CoinLevelOpen(1);
+  return !TestSwitch() && PrefInfo1::Get().GetCurrentLevel(GameMode::Normal) < HardestLevelUnlock();
+}
 }  // namespace
+
+int LastBonusCoinLevel() {
+  const auto* c = Controller::Instance;
+  return c ? std::min(c->CoinLevelReachedAt(Controller::GetTotalLevel(GameMode::Normal)), Controller::GetTotalLevel(GameMode::Coin)) : 0;
+}
+
+bool CoinLevelOpen(int n) {
+  if (n < 1 || n > Controller::GetTotalLevel(GameMode::Coin)) return false;
+  if (TestSwitch() || CoinPassed(n)) return true;
+  const auto* c = Controller::Instance;
+  if (!c) return false;
+  if (n > LastBonusCoinLevel()) return CoinPassed(n - 1);
+  const int reached = std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal), Controller::GetTotalLevel(GameMode::Normal));
+  return reached >= c->firstBonusLevel && c->CoinLevelReachedAt(reached) >= n;
+}
+
+std::string CoinLevelLockLine(int n) {
+  const auto* c = Controller::Instance;
+  if (!c || n > LastBonusCoinLevel()) return "WIN COIN LEVEL " + std::to_string(std::max(1, n - 1)) + " FIRST";
+  return "WIN LEVEL " + std::to_string(c->firstBonusLevel + 15 * (std::max(1, n) - 1)) + " FIRST";
+}
+
+int CoinLevelsDone() {
+  int done = 0;
+  for (int n = 1; n <= Controller::GetTotalLevel(GameMode::Coin); ++n) done += PrefInfo1::Get().GetStateLevel(n, GameMode::Coin) == 2;
+  return done;
+}
 
 bool TakeModesOpenNews(int wonLevel) {
   constexpr const char* kTold = "ModesOpenTold";
@@ -73,8 +107,11 @@ void ChallengeButtonManager::ShowLevelList(int modeValue) {
     }
     return;
   }
-  if (Gated()) {
-    if (auto* m = c ? c->messagePanel.get() : nullptr)
+  if (Gated(mode)) {
+    auto* m = c ? c->messagePanel.get() : nullptr;
+    if (m && mode == GameMode::Coin)
+      m->SetUp("COIN MODE", "WIN LEVEL " + std::to_string(c->firstBonusLevel) + "\nTO OPEN THE FIRST COIN LEVEL", nullptr);
+    else if (m)
       m->SetUp("CHALLENGE",
                "<size=10>FINISH <size=18><color=#EC232C>" + std::to_string(HardestLevelUnlock()) +
                    " LEVELS</color></size> IN NORMAL MODE</size>\nTO PLAY THIS MODE",
@@ -106,19 +143,21 @@ const eng::ComponentType& ModeButton::Type() {
 
 void ModeButton::SetUp() {
   const int total = Controller::GetTotalLevel(mode);
-  const int done = std::min(PrefInfo1::Get().GetCurrentLevel(mode), total);
+  // The coin mode's stored current level is the last one won, not a count: they come out of order.
+  const int done = std::min(mode == GameMode::Coin ? CoinLevelsDone() : PrefInfo1::Get().GetCurrentLevel(mode), total);
   if (auto* t = levelText.get()) t->text = std::to_string(done) + "/" + std::to_string(total);
   const float fill = total > 0 ? static_cast<float>(done) / total : 0;
   if (auto* i = progressImg.get()) i->fillAmount = fill;
   if (auto* g = completeMark.get()) g->SetActive(fill >= 1);
-  if (auto* g = lockMark.get()) g->SetActive(Gated());
+  const bool gated = Gated(mode);
+  if (auto* g = lockMark.get()) g->SetActive(gated);
   // The lock's line takes the progress bar's place.
-  if (auto* t = levelText.get()) t->gameObject()->SetActive(!Gated());
-  if (auto* i = progressImg.get(); i && i->gameObject()->parent()) i->gameObject()->parent()->SetActive(!Gated());
+  if (auto* t = levelText.get()) t->gameObject()->SetActive(!gated);
+  if (auto* i = progressImg.get(); i && i->gameObject()->parent()) i->gameObject()->parent()->SetActive(!gated);
 }
 
 void ModeButton::PlayNow() {
-  if (Gated()) Refuse(gameObject(), "");  // the message box says why
+  if (Gated(mode)) Refuse(gameObject(), "");  // the message box says why
   if (auto* m = ChallengeButtonManager::Instance) m->ShowLevelList(static_cast<int>(mode));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The mode menu: a button per extra mode with its progress, gated on normal levels cleared.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/registry.hpp"
@@ -54,6 +55,16 @@ class ModeButton : public AnimatedButton {
 
 // Normal levels a player must clear before the extra modes open ("HardestLevelUnlock").
 int HardestLevelUnlock();
+// Coin levels come out of order (after every 15th normal level, through special bonus pins),
+// so each opens on its own: once won or skipped, or once the player has passed the normal level
+// it follows. Those past the last one the campaign leads to open one by one, each when the one
+// before it is won or skipped; the test switch opens all.
+bool CoinLevelOpen(int n);
+// The last coin level the campaign leads to (26 with 402 normal levels).
+int LastBonusCoinLevel();
+int CoinLevelsDone();
+// What a locked coin level asks for.
+std::string CoinLevelLockLine(int n);
 // True once per install, when `wonLevel` is the normal level that opens the extra modes;
 // stored as "ModesOpenTold" so the news comes once.
 bool TakeModesOpenNews(int wonLevel);
