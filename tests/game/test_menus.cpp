@@ -612,6 +612,7 @@ TEST_F(Menus, TheCoinRowOpensEveryCoinLevelThePlayerHasReached) {
   ASSERT_TRUE(LevelButtonManager::Instance->visible());
   EXPECT_EQ(LevelButtonManager::Instance->mode, GameMode::Coin);
   EXPECT_EQ(Text(LevelButtonManager::Instance->modeNameText), "COIN MODE");
+  EXPECT_FALSE(Shown(LevelButtonManager::Instance->starProgressPanel.get())) << "coin levels hold no stars";
   for (int page = 1; page < 5; ++page) LevelButtonManager::Instance->NextChapter();
   Frames(2);
   ASSERT_EQ(Slot(4)->level, 29);

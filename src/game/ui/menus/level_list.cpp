@@ -110,11 +110,11 @@ void LevelButtonManager::SetUp(DataPtr d, GameMode m) {
   UpdateChapterInfo(1, 0, kLevelsPerPage, m);
   currentPage = 1;
   Title();
-  // Hard mode counts pins, the others stars.
+  // Hard mode counts pins, the others stars; coin levels hold no stars to count.
   if (auto* bar = levelProgressPanel ? levelProgressPanel->GetComponent<LevelProgress>() : nullptr) bar->ChangeMode(m);
   SetShown(levelProgressPanel, true);
   SetShown(pinProgressPanel, m == GameMode::Challenge);
-  SetShown(starProgressPanel, m != GameMode::Challenge);
+  SetShown(starProgressPanel, m != GameMode::Challenge && m != GameMode::Coin);
   Show();
 }
 
