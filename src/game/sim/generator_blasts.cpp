@@ -50,7 +50,7 @@ float Glass(Parts& p, Draw& d, float near, const PinFloor& f) {
 }
 
 // A bomb fixed to the floor: a hard enough strike sets it off and the blast reaches every pin;
-// a soft one leaves the ball resting against it.
+// a soft one leaves it standing in the ball's way.
 float Bomb(Parts& p, Draw& d, float near, const PinFloor& f) {
   const Vec2 at{near + f.s * 0.45f, f.y + 0.42f};
   const float reach = std::abs(at.x - f.innerPin) + d.Range(0.5f, 1.0f);
@@ -93,7 +93,7 @@ void AddBlastBlocks(const Recipe& r, Draw& d, Parts parts, const PinFloor& f, st
   }
   float near = f.outerPin + f.s * (0.45f + d.Range(0.0f, 0.6f));
   for (const std::string& b : order) {
-    // Clear of where the ball lands, and wide enough for the widest piece.
+    // Clear of where the ball lands, with room for at least one piece.
     if ((f.from - near) * f.s < 1.6f) break;
     const float width = b == "glass" ? Glass(parts, d, near, f) : b == "bomb" ? Bomb(parts, d, near, f) : Tnt(parts, d, near, f);
     if (width <= 0) break;  // not even one vessel fitted
