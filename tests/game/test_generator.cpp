@@ -195,6 +195,54 @@ TEST(Generator, NearCopiesAreCloseAndOtherLevelsFar) {
   EXPECT_GT(Distance(StructureOf(a), StructureOf(R"({"root": {"children": []}})")), 0.99);
 }
 
+// A recipe that introduces a block shows it in every candidate, in the file as in the list.
+TEST(Generator, AnIntroducedBlockIsInEveryCandidate) {
+  struct Case {
+    const char* block;
+    const char* builder;
+  };
+  for (const Case& c : {Case{"cannon", "\"Cannon\""}, Case{"portal", "\"Portal\""}, Case{"door", "\"Door\""},
+                        Case{"second", "\"Rope\""}}) {
+    std::string error;
+    Recipe r = ParseRecipe(std::string(R"({"allow": ["swing", "double", "ramp", "steps", "cannon", "portal", "door",
+                                             "second", "spikes"], "seed": 3, "introduce": [")") + c.block + "\"]}",
+                           error);
+    ASSERT_EQ(error, "") << c.block;
+    for (int i = 0; i < 10; ++i) {
+      const Composed l = ComposeLevel(r, i);
+      EXPECT_NE(std::find(l.blocks.begin(), l.blocks.end(), c.block), l.blocks.end()) << c.block << " " << i;
+      EXPECT_NE(l.json.find(c.builder), std::string::npos) << c.block << " " << i;
+    }
+  }
+  // Without it, the other middles still come up.
+  std::string error;
+  Recipe r = ParseRecipe(R"({"allow": ["swing", "ramp", "cannon", "portal"], "seed": 3})", error);
+  int gadgets = 0;
+  for (int i = 0; i < 16; ++i) {
+    const auto& b = ComposeLevel(r, i).blocks;
+    gadgets += std::find(b.begin(), b.end(), "ramp") == b.end();
+  }
+  EXPECT_GT(gadgets, 0);
+  EXPECT_LT(gadgets, 16);
+}
+
+// Two levels alike but for the gadget that carries the ball are not copies of each other.
+TEST(Generator, TheFingerprintTellsGadgetsApart) {
+  std::string error;
+  Recipe r = ParseRecipe(R"({"allow": ["swing", "cannon"], "seed": 4})", error);
+  const std::string cannon = ComposeLevel(r, 0).json;
+  nlohmann::json j = nlohmann::json::parse(cannon);
+  std::function<void(nlohmann::json&)> swap = [&](nlohmann::json& n) {
+    if (n.is_object() && n.contains("builder") && n["builder"].value("type", "") == "Cannon") n["builder"]["type"] = "Fan";
+    if (n.is_object() && n.contains("children"))
+      for (auto& c : n["children"]) swap(c);
+  };
+  swap(j["root"]);
+  ASSERT_NE(cannon.find("\"Cannon\""), std::string::npos);
+  ASSERT_EQ(j.dump().find("\"type\":\"Cannon\""), std::string::npos);
+  EXPECT_GT(Distance(StructureOf(cannon), StructureOf(j.dump())), 0.02);
+}
+
 // Plays fixture levels with the real game from a data folder of their own.
 struct GeneratorPlay : ::testing::Test {
   fs::path dir;
@@ -281,6 +329,12 @@ TEST_F(GeneratorPlay, EachReasonToTurnALevelDown) {
   Recipe easy = r;
   easy.maxDifficulty = 5;
   EXPECT_EQ(Judge(easy, 5), Verdict::OutOfBand);
+  // A cannon off in a corner the ball never reaches.
+  nlohmann::json decoy = nlohmann::json::parse(Shipped(2));
+  decoy["root"]["children"][0]["children"][1]["children"].push_back(
+      {{"name", "Cannon"}, {"position", {4.4, 6.4}}, {"builder", {{"type", "Cannon"}, {"shootAngle", 30}, {"force", 100}}}});
+  Write(6, decoy.dump());
+  EXPECT_EQ(Judge(r, 6), Verdict::Decoy);
   const Verdict swung = Judge(r, 3);
   EXPECT_EQ(swung, Verdict::IdleWins) << VerdictName(swung);
 }

@@ -24,127 +24,9 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kBlocks = {"rope", "swing", "double", "crate", "ramp", "steps", "quarterpipe",
                                           "drop", "spikes", "water", "saw", "gate", "second",
-                                          "glass", "bomb", "tnt"};
+                                          "cannon", "portal", "door", "glass", "bomb", "tnt"};
 
-namespace {
-using gen_kit::Draw;
-using gen_kit::kBottom;
-using gen_kit::kLeft;
-using gen_kit::kRight;
-using gen_kit::kTop;
-using gen_kit::P;
-using gen_kit::R2;
-
-bool Allowed(const Recipe& r, const std::string& b) { return std::find(r.allow.begin(), r.allow.end(), b) != r.allow.end(); }
-
-std::vector<std::string> AllowedOf(const Recipe& r, std::initializer_list<const char*> names) {
-  std::vector<std::string> out;
-  for (const char* n : names)
-    if (Allowed(r, n)) out.push_back(n);
-  return out;
-}
-
-// Builds the level file and its shapes side by side.
-struct Builder {
-  OJson dynamic = OJson::array(), statics = OJson::array();
-  std::vector<Shape> shapes;
-  std::string style;
-  int n = 0;
-  std::string Name(const char* what) { return std::string(what) + std::to_string(++n); }
-
-  void Ground(std::vector<Vec2> pts) {
-    OJson g = {{"name", Name("Ground")}, {"builder", {{"type", "Ground"}, {"points", OJson::array()}, {"style", style}}}};
-    for (Vec2 p : pts) g["builder"]["points"].push_back(P(p));
-    statics.push_back(g);
-    Shape s;
-    s.kind = Shape::Kind::Polygon;
-    s.what = "ground";
-    s.points = std::move(pts);
-    shapes.push_back(std::move(s));
-  }
-  void Shelf(float x0, float x1, float top, float depth = 0.6f) {
-    Ground({{x0, top}, {x1, top}, {x1, top - depth}, {x0, top - depth}});
-  }
-  std::string Ball(Vec2 at, float radius = 0.5f) {
-    std::string id = "ball" + std::to_string(n + 1);
-    dynamic.push_back({{"name", Name("Ball")}, {"id", id}, {"position", P(at)},
-                       {"builder", {{"type", "Ball"}, {"mass", 8}, {"radius", radius}}}});
-    Shape s;
-    s.what = "ball";
-    s.at = at;
-    s.radius = radius;
-    shapes.push_back(s);
-    return id;
-  }
-  // A rope from `anchor` to just above what it holds (`id`, `at`, `radius` below its end).
-  std::string Rope(Vec2 anchor, Vec2 at, float radius, const std::string& id, bool hook = false) {
-    Vec2 d = at - anchor;
-    const float len = std::sqrt(d.x * d.x + d.y * d.y);
-    Vec2 end = d * ((len - radius) / len);
-    const int segments = std::clamp(static_cast<int>(std::lround((len - radius) * 3.2f)), 3, 14);
-    std::string rid = "rope" + std::to_string(n + 1);
-    OJson b = {{"type", "Rope"}, {"path", OJson::array({P({0, 0}), P(end)})}, {"segments", segments}, {"bottom", "hang"}};
-    if (hook) b["top"] = "hook";
-    dynamic.push_back({{"name", Name("Rope")}, {"id", rid}, {"position", P(anchor)},
-                       {"components", OJson::array({{{"type", "Rope"}, {"HangLastSegment", true}, {"belowHook", "#" + id}}})},
-                       {"builder", b}});
-    statics.push_back({{"name", Name("Anchor")}, {"position", P(anchor)},
-                       {"components", OJson::array({{{"type", "SpriteRenderer"}, {"sprite", "rope_anchor"}, {"size", P({0.5f, 0.5f})}, {"sortingOrder", 6}}})}});
-    Shape s;
-    s.what = "anchor";
-    s.at = anchor;
-    s.radius = 0.2f;
-    s.solid = false;
-    shapes.push_back(s);
-    return rid;
-  }
-  void Pin(Vec2 foot) {
-    Vec2 at{foot.x, foot.y + 0.61f};
-    statics.push_back({{"name", Name("Pin")}, {"position", P(at)}, {"builder", {{"type", "Pin"}}}});
-    Shape s;
-    s.kind = Shape::Kind::Box;
-    s.what = "pin";
-    s.at = at;
-    s.half = {0.16f, 0.55f};
-    shapes.push_back(s);
-  }
-  void Crate(Vec2 at, Vec2 size) {
-    dynamic.push_back({{"name", Name("WoodBox")}, {"position", P(at)},
-                       {"builder", {{"type", "WoodBox"}, {"size", P(size)}, {"fixed", true}}}});
-    Shape s;
-    s.kind = Shape::Kind::Box;
-    s.what = "crate";
-    s.at = at;
-    s.half = size * 0.5f;
-    shapes.push_back(s);
-  }
-  void Hazard(const std::string& kind, float x0, float x1, float floor) {
-    // A pit's bottom, and what waits on it.
-    Shelf(x0, x1, floor, 0.5f);
-    const float w = x1 - x0, cx = (x0 + x1) * 0.5f;
-    Shape s;
-    s.kind = Shape::Kind::Box;
-    s.what = kind;
-    s.solid = false;
-    if (kind == "spikes") {
-      statics.push_back({{"name", Name("Spikes")}, {"position", P({cx, floor + 0.2f})}, {"builder", {{"type", "Spikes"}, {"width", R2(w - 0.2f)}}}});
-      s.at = {cx, floor + 0.2f};
-      s.half = {w * 0.5f, 0.2f};
-    } else if (kind == "water") {
-      const float h = 1.4f;
-      statics.push_back({{"name", Name("Water")}, {"position", P({cx, floor + h * 0.5f})}, {"builder", {{"type", "Water"}, {"size", P({w, h})}}}});
-      s.at = {cx, floor + h * 0.5f};
-      s.half = {w * 0.5f, h * 0.5f};
-    } else {
-      statics.push_back({{"name", Name("Saw")}, {"position", P({cx, floor + 0.8f})}, {"builder", {{"type", "Saw"}, {"radius", 0.7}, {"speed", 6}}}});
-      s.kind = Shape::Kind::Circle;
-      s.at = {cx, floor + 0.8f};
-      s.radius = 0.7f;
-    }
-    shapes.push_back(s);
-  }
-};
-}  // namespace
+using namespace compose;
 
 Recipe ParseRecipe(const std::string& text, std::string& error) {
   Recipe r;
@@ -193,9 +75,9 @@ Composed ComposeLevel(const Recipe& r, int index) {
   Composed out;
   // The ball starts on side s; it travels towards -s, where the pins are.
   const float s = (d.Next() & 1) ? 1.0f : -1.0f;
-  auto starts = AllowedOf(r, {"rope", "swing", "double", "crate"});
-  auto middles = AllowedOf(r, {"ramp", "steps", "quarterpipe", "drop"});
-  auto hazards = AllowedOf(r, {"spikes", "water", "saw"});
+  auto starts = IntroducedOf(r, AllowedOf(r, {"rope", "swing", "double", "crate"}));
+  auto middles = IntroducedOf(r, AllowedOf(r, {"ramp", "steps", "quarterpipe", "drop", "cannon", "portal"}));
+  auto hazards = IntroducedOf(r, AllowedOf(r, {"spikes", "water", "saw"}));
   const std::string start = d.Pick(starts);
   const std::string middle = middles.empty() ? "drop" : d.Pick(middles);
   const std::string hazard = hazards.empty() ? "" : d.Pick(hazards);
@@ -242,6 +124,10 @@ Composed ComposeLevel(const Recipe& r, int index) {
     b.Ground(pts);
     exitX = c.x - s * flat;
     exitY = yM;
+  } else if (IsGadgetMiddle(middle)) {
+    // It carries the ball over the floor: the floor may begin right past it.
+    exitX = x0 - s * 1.2f;
+    exitY = yM;
   }
 
   // The start: the ball on the outer side, above the middle block.
@@ -274,18 +160,26 @@ Composed ComposeLevel(const Recipe& r, int index) {
 
   // The target: pins on a floor beyond the middle block's exit, against a wall.
   const float floorY = std::min(exitY - d.Range(1.8f, 3.4f), -5.6f);
-  const float floorY2 = std::max(floorY, kBottom + 1.6f);
+  float floorY2 = std::max(floorY, kBottom + 1.6f);
   const float wallX = -s * 5.4f;
-  const float floorFrom = exitX + s * d.Range(0.0f, 0.8f);
+  float floorFrom = exitX + s * d.Range(0.0f, 0.8f);
+  if (IsGadgetMiddle(middle)) LiftTarget(b, d, s, x0, yM, floorY2, floorFrom);
   b.Ground({{std::min(wallX, floorFrom), floorY2}, {std::max(wallX, floorFrom), floorY2},
             {std::max(wallX, floorFrom), floorY2 - 0.8f}, {std::min(wallX, floorFrom), floorY2 - 0.8f}});
   b.Shelf(std::min(wallX, wallX + s * 0.5f), std::max(wallX, wallX + s * 0.5f), floorY2 + 2.4f, 2.4f);
   const int pins = d.Int(3, 5);
   const float pinFrom = wallX + s * d.Range(0.9f, 1.6f);
   for (int i = 0; i < pins; ++i) b.Pin({pinFrom + s * 0.5f * static_cast<float>(i), floorY2});
+  const Target target{s, floorY2, floorFrom, pinFrom, pinFrom + s * 0.5f * static_cast<float>(pins - 1)};
+  if (IsGadgetMiddle(middle)) GadgetMiddle(middle, b, d, x0, y0, yM, target);
+  const bool door = Allowed(r, "door") && (Introduces(r, "door") || (d.Next() % 2) == 0);
+  if (door) {
+    DoorGate(b, d, target);
+    out.blocks.push_back("door");
+  }
 
   // A crate standing in the ball's way: tapped away in time, or the ball stops at it.
-  if (Allowed(r, "gate")) {
+  if (Allowed(r, "gate") && !door) {
     const float outer = pinFrom + s * 0.5f * static_cast<float>(pins - 1);
     const Vec2 size{d.Range(0.5f, 0.9f), d.Range(1.2f, 2.0f)};
     const float x = outer + s * (0.5f + size.x * 0.5f + d.Range(0.0f, 0.8f));
@@ -294,8 +188,7 @@ Composed ComposeLevel(const Recipe& r, int index) {
       out.blocks.push_back("gate");
     }
   }
-  const float outerPin = pinFrom + s * 0.5f * static_cast<float>(pins - 1);
-  gen_kit::AddBlastBlocks(r, d, {b.dynamic, b.statics, b.shapes, b.n}, {s, floorFrom, floorY2, outerPin, pinFrom}, out.blocks);
+  BlastBlocks(r, b, d, target, out.blocks);
   // A pit under the start side catches a ball let go at the wrong moment.
   if (!hazard.empty()) {
     const float pitFrom = floorFrom + s * 0.2f, pitTo = s * 5.4f;
@@ -303,7 +196,7 @@ Composed ComposeLevel(const Recipe& r, int index) {
     b.Hazard(hazard, std::min(pitFrom, pitTo), std::max(pitFrom, pitTo), bottom);
   }
   // A second ball, hung over the pins: it must drop after the first has cleared the way.
-  if (Allowed(r, "second") && (d.Next() % 3) == 0) {
+  if (Allowed(r, "second") && ((d.Next() % 3) == 0 || Introduces(r, "second"))) {
     const Vec2 at{pinFrom + s * 0.25f * static_cast<float>(pins), d.Range(floorY2 + 4.0f, std::min(floorY2 + 6.0f, yM - 1.2f))};
     const std::string id = b.Ball(at, 0.45f);
     b.Rope({at.x, std::min(at.y + d.Range(1.4f, 2.4f), kTop - 0.4f)}, at, 0.45f, id);
@@ -334,6 +227,7 @@ const char* VerdictName(Verdict v) {
     case Verdict::FewActions: return "too few actions";
     case Verdict::NotLosable: return "no losing plan";
     case Verdict::OutOfBand: return "outside the difficulty band";
+    case Verdict::Decoy: return "a gadget left out of the win";
     case Verdict::CheckFails: return "the checker turns it down";
     case Verdict::NearCopy: return "a near-copy";
     case Verdict::Count: break;
@@ -440,14 +334,16 @@ void Grid(std::vector<double>& v, size_t base, Vec2 p, double w = 1) {
   v[base + static_cast<size_t>(cy * 3 + cx)] += w;
 }
 constexpr size_t kCells = 12;
-// Kinds of piece the structure print tells apart.
-const std::vector<std::string> kKinds = {"Ball", "Pin", "Rope", "Ground", "WoodBox", "hazard", "gadget", "Glass", "blast"};
+// Kinds of piece the structure print tells apart; the gadgets the composer places have kinds of
+// their own, every other gadget counts as "gadget".
+const std::vector<std::string> kKinds = {"Ball", "Pin", "Rope", "Ground", "WoodBox", "hazard", "gadget",
+                                         "Cannon", "Portal", "Door", "Button", "Glass", "blast"};
 
 size_t KindOf(const std::string& builder) {
   for (size_t i = 0; i < kKinds.size(); ++i)
     if (kKinds[i] == builder) return i;
   if (builder == "Spikes" || builder == "Water" || builder == "Saw" || builder == "Laser") return 5;
-  if (builder == "Bomb" || builder == "TNT") return 8;
+  if (builder == "Bomb" || builder == "TNT") return kKinds.size() - 1;
   return 6;
 }
 
@@ -580,6 +476,7 @@ Judged JudgeLevel(const Recipe& r, int level, const std::vector<Shape>& shapes, 
   else if (j.report.fewestCuts < r.minActions) j.verdict = Verdict::FewActions;
   else if (j.report.losing.events().empty()) j.verdict = Verdict::NotLosable;
   else if (j.difficulty < r.minDifficulty || j.difficulty > r.maxDifficulty) j.verdict = Verdict::OutOfBand;
+  else if (!GadgetsCarryTheWin(level, j.report.winning)) j.verdict = Verdict::Decoy;
   if (j.verdict != Verdict::Kept) return j;
   // The checker has the last word: what ships must pass it as it stands.
   ShippedLevel l{GameMode::Normal, level, AssetPath(LevelFilePath(GameMode::Normal, level)), "", "", ""};

@@ -60,6 +60,7 @@ enum class Verdict {
   FewActions,    // wins with fewer actions than the recipe asks
   NotLosable,    // no plausible wrong plan loses
   OutOfBand,     // the solver's difficulty lies outside the band
+  Decoy,         // a cannon, portal or door it shows plays no part in its win
   CheckFails,    // the level checker turns it down
   NearCopy,      // too close to a shipped level or a kept candidate
   Count
@@ -83,6 +84,10 @@ struct Judged {
   SolveReport report;
   double difficulty = 0;
 };
+
+// True when every cannon of normal level `level` fires, every portal sends and every door opens
+// on the way to the win `win` plays.
+bool GadgetsCarryTheWin(int level, const eng::InputScript& win);
 
 // Plays normal level `level` of the current data folder (which holds the candidate's file) and
 // judges it against the recipe; fingerprints are compared later, by the caller.
