@@ -38,6 +38,11 @@ TEST(Generator, ComposesTheSameCandidatesForASeed) {
   for (int i = 1; i < 8; ++i) EXPECT_NE(first[static_cast<size_t>(i)], first[0]);
   r.seed = 6;
   EXPECT_NE(ComposeLevel(r, 0).json, first[0]);
+  // The gadget blocks draw from the same source.
+  std::string error;
+  Recipe g = ParseRecipe(R"({"allow": ["swing", "double", "cannon", "portal", "door", "spikes"], "seed": 7})", error);
+  ASSERT_EQ(error, "");
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ComposeLevel(g, i).json, ComposeLevel(g, i).json) << i;
 }
 
 TEST(Generator, RecipeFaultsAreNamed) {
