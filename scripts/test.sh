@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the release build, the
-# sanitizer build, the level checker and a short fuzzing run.
+# sanitizer build, the level checker and a short fuzzing run. With --long it also plays the
+# whole campaign through the menus from a fresh data folder.
 set -euo pipefail
+LONG=0
+[ "${1:-}" = "--long" ] && LONG=1
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 JOBS="$(nproc)"
@@ -12,6 +15,10 @@ cmake --preset release >/dev/null
 cmake --build build/release -j"$JOBS"
 echo "== release tests (the server tests on SQLite and on a throwaway PostgreSQL)"
 bash scripts/with-postgres.sh ctest --test-dir build/release --output-on-failure -j"$JOBS"
+if [ "$LONG" = 1 ]; then
+  echo "== the whole campaign, played from home through every level"
+  ./build/release/slate-fable-campaign
+fi
 
 # One clang build serves the sanitizer tests and the fuzz targets: address and undefined-behaviour
 # checks, fuzzer coverage, and the whole tree under a second compiler with warnings as errors.

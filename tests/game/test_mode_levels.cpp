@@ -424,7 +424,7 @@ TEST_F(ModeLevels, SpecialLossesBelongToTheBallsOwnRound) {
   EXPECT_NEAR((walls->leftCollider->transform().position().x + walls->rightCollider->transform().position().x) / 2, 15, 1e-3);
 }
 
-TEST_F(ModeLevels, ASpecialRoundWhoseBallLiesStillWithNothingLeftToCutIsLost) {
+TEST_F(ModeLevels, ASpecialRoundWhoseBallLiesStillWithNothingLeftToDoIsLost) {
   // Round 1's ball drops into a cup below its stars; in the other case it hangs on a rope.
   const std::string cup = R"({"name": "Cup", "builder": {"type": "Ground", "points": [[-2, -2], [2, -2], [2, -3], [-2, -3]]}})";
   const std::string wallL = R"({"name": "WallL", "builder": {"type": "Ground", "points": [[-2, -2], [-1.8, -2], [-1.8, 0], [-2, 0]]}})";
@@ -434,13 +434,19 @@ TEST_F(ModeLevels, ASpecialRoundWhoseBallLiesStillWithNothingLeftToCutIsLost) {
       R"({"name": "Rope", "position": [0, 3], "components": [{"type": "Rope", "HangLastSegment": true, "belowHook": "#b"}],)"
       R"( "builder": {"type": "Rope", "path": [[0, 0], [0, -2.5]], "segments": 8, "bottom": "hang"}})";
   const std::string hanging = R"({"name": "Ball", "id": "b", "position": [0, 0.5], "builder": {"type": "Ball"}})";
+  const std::string crate = R"({"name": "Crate", "position": [0.3, -1.6], "builder": {"type": "WoodBox", "size": [1.6, 0.6], "fixed": true}})";
+  // Swung through 170 degrees at 2 a frame, its ball held still the while.
+  const std::string cannon = R"({"name": "Cannon", "position": [0.3, -2], "builder": {"type": "Cannon", "shootAngle": 170, "force": 20}})";
   struct Case {
     const char* name;
     std::vector<std::string> round1;
     const char* outcome;
+    int frames = 60 * 12;
   } cases[] = {
       {"a ball at rest in a cup", {falling, cup, wallL, wallR}, "lost"},
       {"a ball still on its rope", {hanging, rope, cup}, "playing"},
+      {"a ball at rest on a crate a tap can still clear", {falling, crate, cup}, "playing"},
+      {"a ball held in a cannon swinging to fire", {falling, cannon}, "playing", 80},
   };
   int n = 1;
   for (const Case& c : cases) {
@@ -451,7 +457,7 @@ TEST_F(ModeLevels, ASpecialRoundWhoseBallLiesStillWithNothingLeftToCutIsLost) {
     for (int i = 1; i < 3; ++i) groups.push_back(Group("Round" + std::to_string(i + 1), {Ball(0, 4), StarAt(-3, -4), StarAt(0, -4), StarAt(3, -4)}));
     Write("special", n, Level(R"({"type": "SpecialLevelMap"})", {}, groups));
     ASSERT_NE(Start<SpecialLevelMap>(GameMode::Special, n), nullptr);
-    Frames(60 * 12);
+    Frames(c.frames);
     EXPECT_EQ(gc().outcome, c.outcome);
     ++n;
   }

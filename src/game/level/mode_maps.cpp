@@ -12,11 +12,13 @@
 #include "engine/physics/rigidbody_2d.hpp"
 #include "engine/render/renderers.hpp"
 #include "engine/time/time.hpp"
+#include "engine/ui/world_pointer.hpp"
 #include "game/feedback/sound_manager.hpp"
 #include "game/level/settle.hpp"
 #include "game/level/data_loader.hpp"
 #include "game/level/game_controller.hpp"
 #include "game/physics/bowling_ball.hpp"
+#include "game/physics/gadgets/gadgets.hpp"
 #include "game/physics/pin.hpp"
 #include "game/physics/slice_controller.hpp"
 #include "game/scenes/scenery.hpp"
@@ -512,6 +514,12 @@ bool SpecialLevelMap::RoundBallsStranded() {
   // stub of a cut rope, swaying for a long while) stays where it hangs.
   for (eng::Rigidbody2D* rb : group->GetComponentsInChildren<eng::Rigidbody2D>(false))
     if (const b2Body* b = rb->body(); b && b->GetType() == b2_dynamicBody && !AtRest(b) && !HeldFast(b)) return false;
+  // A ball in a cannon or a portal, a spring or a glove still punching: it moves on by itself.
+  if (GadgetsBusy(*group)) return false;
+  // A gadget a finger still works (a crate to tap away, a pad to drag, a pump) may yet set a
+  // ball going again.
+  for (eng::Component* c : group->GetComponentsInChildren<eng::Component>(false))
+    if (c->enabled() && dynamic_cast<eng::IWorldPointerHandler*>(c)) return false;
   // A ball that has never moved is waiting for something the round holds, not stranded.
   return any && roundMoved_;
 }
