@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "game/assets.hpp"
@@ -107,6 +108,65 @@ TEST(Generator, ShapesAreJudgedForOverlapAndTheView) {
   auto shapes = Sound();
   shapes.push_back(Ground({{-1, -7}, {0.5f, -7}, {0.5f, -8}, {-1, -8}}));
   EXPECT_EQ(CheckShapes(shapes), Verdict::Kept);
+}
+
+TEST(Generator, BlastBlocksStandClearOnThePinFloor) {
+  std::string error;
+  Recipe r = ParseRecipe(R"({"name": "t", "allow": ["rope", "swing", "ramp", "steps", "quarterpipe", "water",
+                              "glass", "bomb", "tnt"], "band": [0, 100], "seed": 3})",
+                         error);
+  ASSERT_EQ(error, "");
+  int placed = 0, both = 0;
+  for (int i = 0; i < 40; ++i) {
+    const Composed c = ComposeLevel(r, i);
+    float floorTop = -1e9f;
+    for (const Shape& s : c.shapes)
+      if (s.what == "pin") floorTop = s.at.y - 0.61f;
+    std::set<std::string> here;
+    for (const Shape& s : c.shapes) {
+      if (s.what != "glass" && s.what != "bomb" && s.what != "tnt") continue;
+      here.insert(s.what);
+      // Standing on the floor the pins stand on, not floating over it or sunk into it.
+      const float foot = s.kind == Shape::Kind::Circle ? s.at.y - 0.42f : s.at.y - s.half.y;
+      EXPECT_NEAR(foot, floorTop, 0.02f) << i << " " << s.what;
+      const std::string builder = s.what == "glass" ? "\"Glass\"" : s.what == "bomb" ? "\"Bomb\"" : "\"TNT\"";
+      EXPECT_NE(c.json.find(builder), std::string::npos) << i;
+    }
+    // Each block used is named once, and every one named stands.
+    EXPECT_EQ(here.size(), std::count_if(c.blocks.begin(), c.blocks.end(), [&](const std::string& b) {
+                return here.count(b) == 1;
+              })) << i;
+    EXPECT_EQ(here.size(), std::count_if(c.blocks.begin(), c.blocks.end(), [](const std::string& b) {
+                return b == "glass" || b == "bomb" || b == "tnt";
+              })) << i;
+    // Nothing a block adds overlaps a pin, the ground or another piece.
+    EXPECT_NE(CheckShapes(c.shapes), Verdict::Overlap) << i;
+    placed += !here.empty();
+    both += here.size() > 1;
+  }
+  EXPECT_GT(placed, 20);
+  EXPECT_GT(both, 0);
+  // A crate gate keeps the floor to itself.
+  r.allow.push_back("gate");
+  for (int i = 0; i < 40; ++i) {
+    const Composed c = ComposeLevel(r, i);
+    const bool gate = std::find(c.blocks.begin(), c.blocks.end(), "gate") != c.blocks.end();
+    const bool blast = std::find_if(c.blocks.begin(), c.blocks.end(), [](const std::string& b) {
+                         return b == "glass" || b == "bomb" || b == "tnt";
+                       }) != c.blocks.end();
+    EXPECT_FALSE(gate && blast) << i;
+  }
+}
+
+TEST(Generator, GlassAndBlastsAreKindsOfTheirOwn) {
+  auto level = [](const char* type) {
+    return std::string(R"({"root": {"children": [{"position": [1, -6], "builder": {"type": ")") + type + R"("}}]}})";
+  };
+  const auto glass = StructureOf(level("Glass")), bomb = StructureOf(level("Bomb")), tnt = StructureOf(level("TNT")),
+             spikes = StructureOf(level("Spikes"));
+  EXPECT_GT(Distance(glass, bomb), 0.99);
+  EXPECT_GT(Distance(bomb, spikes), 0.99);
+  EXPECT_DOUBLE_EQ(Distance(bomb, tnt), 0);
 }
 
 TEST(Generator, NearCopiesAreCloseAndOtherLevelsFar) {

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kBlocks = {"rope", "swing", "double", "crate", "ramp", "steps", "quarterpipe",
                                           "drop", "spikes", "water", "saw", "gate", "second",
-                                          "cannon", "portal", "door"};
+                                          "cannon", "portal", "door", "glass", "bomb", "tnt"};
 
 using namespace compose;
 
@@ -188,6 +188,7 @@ Composed ComposeLevel(const Recipe& r, int index) {
       out.blocks.push_back("gate");
     }
   }
+  BlastBlocks(r, b, d, target, out.blocks);
   // A pit under the start side catches a ball let go at the wrong moment.
   if (!hazard.empty()) {
     const float pitFrom = floorFrom + s * 0.2f, pitTo = s * 5.4f;
@@ -336,13 +337,13 @@ constexpr size_t kCells = 12;
 // Kinds of piece the structure print tells apart; the gadgets the composer places have kinds of
 // their own, every other gadget counts as "gadget".
 const std::vector<std::string> kKinds = {"Ball", "Pin", "Rope", "Ground", "WoodBox", "hazard", "gadget",
-                                         "Cannon", "Portal", "Door", "Button"};
+                                         "Cannon", "Portal", "Door", "Button", "Glass", "blast"};
 
 size_t KindOf(const std::string& builder) {
   for (size_t i = 0; i < kKinds.size(); ++i)
     if (kKinds[i] == builder) return i;
-  if (builder == "Spikes" || builder == "Water" || builder == "Saw" || builder == "Laser" || builder == "Bomb" || builder == "TNT")
-    return 5;
+  if (builder == "Spikes" || builder == "Water" || builder == "Saw" || builder == "Laser") return 5;
+  if (builder == "Bomb" || builder == "TNT") return kKinds.size() - 1;
   return 6;
 }
 

@@ -183,4 +183,9 @@ void LiftTarget(Builder& b, Draw& d, float s, float x0, float yM, float& floorY,
 // A door before the pins, opened by a button a second hung ball must strike first.
 void DoorGate(Builder& b, Draw& d, const Target& t);
 
+// Blocks of the second gadget family (generator_blasts.cpp): glass, a bomb or TNT on the pins'
+// floor between where the ball lands and the pins, as the recipe allows; each one used is
+// added to `blocks`. None where a crate gate or a door already stands.
+void BlastBlocks(const Recipe& r, Builder& b, Draw& d, const Target& t, std::vector<std::string>& blocks);
+
 }  // namespace game::compose
