@@ -87,6 +87,17 @@ std::string Special(bool bonus = false) {
   return Level(R"({"type": "SpecialLevelMap"})", {}, groups);
 }
 
+// A round's ball dropped into a cup, or hung on a rope above it, or landed on a crate a tap clears.
+const std::string cup = R"({"name": "Cup", "builder": {"type": "Ground", "points": [[-2, -2], [2, -2], [2, -3], [-2, -3]]}})";
+const std::string wallL = R"({"name": "WallL", "builder": {"type": "Ground", "points": [[-2, -2], [-1.8, -2], [-1.8, 0], [-2, 0]]}})";
+const std::string wallR = R"({"name": "WallR", "builder": {"type": "Ground", "points": [[1.8, -2], [2, -2], [2, 0], [1.8, 0]]}})";
+const std::string falling = R"({"name": "Ball", "id": "b", "position": [0.3, 0], "builder": {"type": "Ball"}})";
+const std::string rope =
+    R"({"name": "Rope", "position": [0, 3], "components": [{"type": "Rope", "HangLastSegment": true, "belowHook": "#b"}],)"
+    R"( "builder": {"type": "Rope", "path": [[0, 0], [0, -2.5]], "segments": 8, "bottom": "hang"}})";
+const std::string hanging = R"({"name": "Ball", "id": "b", "position": [0, 0.5], "builder": {"type": "Ball"}})";
+const std::string crate = R"({"name": "Crate", "position": [0.3, -1.6], "builder": {"type": "WoodBox", "size": [1.6, 0.6], "fixed": true}})";
+
 // Writes level files into a data folder of their own and plays them with the real game.
 struct ModeLevels : ::testing::Test {
   eng::KeyValueStore store = eng::KeyValueStore::InMemory();
@@ -350,6 +361,31 @@ TEST_F(ModeLevels, AChallengeRoundWithNoBallLeftLoses) {
   EXPECT_EQ(map->deadBalls(), 1);
 }
 
+TEST_F(ModeLevels, AChallengeRoundWhoseBallLiesStillWithNothingLeftToDoIsLost) {
+  // Round 0's pins stand clear of the cup; round 1's ball floats off screen, untouched.
+  struct Case {
+    const char* name;
+    std::vector<std::string> dynamic, stat;
+    const char* outcome;
+  } cases[] = {
+      {"a ball at rest in a cup", {falling}, {cup, wallL, wallR}, "lost"},
+      {"a ball still on its rope", {hanging, rope}, {cup}, "playing"},
+      {"a ball at rest on a crate a tap can still clear", {falling}, {crate, cup}, "playing"},
+  };
+  int n = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> dynamic = c.dynamic, stat = c.stat;
+    dynamic.push_back(Ball(0, -13));
+    for (const std::string& p : {PinAt(4, -4), PinAt(0, -21)}) stat.push_back(p);
+    Write("challenge", n, Level(R"({"type": "HardChallengeLevelMap", "targetPins": [1, 1]})", dynamic, stat, Markers({0, -17})));
+    ASSERT_NE(Start<HardChallengeLevelMap>(GameMode::Challenge, n), nullptr);
+    Frames(60 * 12);
+    EXPECT_EQ(gc().outcome, c.outcome);
+    ++n;
+  }
+}
+
 TEST_F(ModeLevels, DeveloperKeysFinishAChallengeOnlyInADevRun) {
   Write("challenge", 1, Level(R"({"type": "HardChallengeLevelMap", "targetPins": [1, 1]})", {Ball(0, 4)},
                               {PinAt(0, -4), PinAt(0, -21)}, Markers({0, -17})));
@@ -425,16 +461,7 @@ TEST_F(ModeLevels, SpecialLossesBelongToTheBallsOwnRound) {
 }
 
 TEST_F(ModeLevels, ASpecialRoundWhoseBallLiesStillWithNothingLeftToDoIsLost) {
-  // Round 1's ball drops into a cup below its stars; in the other case it hangs on a rope.
-  const std::string cup = R"({"name": "Cup", "builder": {"type": "Ground", "points": [[-2, -2], [2, -2], [2, -3], [-2, -3]]}})";
-  const std::string wallL = R"({"name": "WallL", "builder": {"type": "Ground", "points": [[-2, -2], [-1.8, -2], [-1.8, 0], [-2, 0]]}})";
-  const std::string wallR = R"({"name": "WallR", "builder": {"type": "Ground", "points": [[1.8, -2], [2, -2], [2, 0], [1.8, 0]]}})";
-  const std::string falling = R"({"name": "Ball", "id": "b", "position": [0.3, 0], "builder": {"type": "Ball"}})";
-  const std::string rope =
-      R"({"name": "Rope", "position": [0, 3], "components": [{"type": "Rope", "HangLastSegment": true, "belowHook": "#b"}],)"
-      R"( "builder": {"type": "Rope", "path": [[0, 0], [0, -2.5]], "segments": 8, "bottom": "hang"}})";
-  const std::string hanging = R"({"name": "Ball", "id": "b", "position": [0, 0.5], "builder": {"type": "Ball"}})";
-  const std::string crate = R"({"name": "Crate", "position": [0.3, -1.6], "builder": {"type": "WoodBox", "size": [1.6, 0.6], "fixed": true}})";
+  // Round 1's stars hang high above the cup.
   // Swung through 170 degrees at 2 a frame, its ball held still the while.
   const std::string cannon = R"({"name": "Cannon", "position": [0.3, -2], "builder": {"type": "Cannon", "shootAngle": 170, "force": 20}})";
   struct Case {

@@ -219,6 +219,7 @@ void HardChallengeLevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
   currentRound = 0;
   currentRoundPin = 0;
   StopCoroutine(move_);
+  stuck_.Reset();
   LevelMap::SetUp(std::move(data), l);
   currentRound = 0;
   ballRounds_.clear();
@@ -285,7 +286,10 @@ eng::Routine HardChallengeLevelMap::CameraMove(float targetY) {
 }
 
 void HardChallengeLevelMap::Update() {
-  if (!devKeys || LevelEnded()) return;
+  if (LevelEnded()) return;
+  if (stuck_.Lost(currentRound, eng::Time::time(), eng::Time::deltaTime(), [this](bool& moved) { return RoundStuckNow(moved); }))
+    if (auto* gc = GameController::Instance) gc->GameOver();
+  if (!devKeys) return;
   if (eng::Input::GetKeyDown(eng::Key::C)) {
     totalEarnedStar = 3;
     Finish();
@@ -341,9 +345,7 @@ void SpecialLevelMap::SetUp(LevelDataPtr data, IOnLevelFinished* l) {
   currentRoundPin = 0;
   currentStar = 0;
   roundBall = 0;
-  sinceStrandCheck_ = 0;
-  strandedSince_ = -1;
-  strandedRound_ = -1;
+  stuck_.Reset();
   LevelMap::SetUp(std::move(data), l);
   GameObject* stat = content ? content->Find("Static") : nullptr;
   for (int i = 0; i < kRounds; ++i) {
@@ -493,55 +495,80 @@ bool HeldFast(const b2Body* b) {
   return false;
 }
 
-}  // namespace
+// The parts of one round the stuck rule looks at.
+struct RoundView {
+  std::vector<const b2Body*> balls;      // its live balls
+  std::vector<const b2Body*> bodies;     // every body in it, pins included
+  std::vector<const GameObject*> parts;  // what holds its gadgets
+};
 
-bool SpecialLevelMap::RoundBallsStranded() {
-  if (currentRound < 0 || currentRound >= kRounds) return false;
-  const GameObject* group = roundObjs[static_cast<size_t>(currentRound)].get();
-  if (!group) return false;
-  bool any = false;
-  for (BowlingBall* ball : group->GetComponentsInChildren<BowlingBall>(false)) {
-    const b2Body* b = ball->rb ? ball->rb->body() : nullptr;
-    if (!b || ball->isDead) continue;
-    any = true;
+// Stars and pins are taken only by moving balls: a round whose balls all lie still (in a cup,
+// on a ledge) with nothing left to set them going can never be finished. `moved` keeps whether
+// a ball of the round has been seen moving: one that never has is waiting for the round.
+bool RoundStuck(const RoundView& round, bool& moved) {
+  for (const b2Body* b : round.balls) {
     if (HeldFast(b)) return false;
     if (!AtRest(b)) {
-      roundMoved_ = true;
+      moved = true;
       return false;
     }
   }
   // Anything loose still tumbling may yet knock a ball on; what hangs from a fixed point (the
   // stub of a cut rope, swaying for a long while) stays where it hangs.
+  for (const b2Body* b : round.bodies)
+    if (b->GetType() == b2_dynamicBody && !AtRest(b) && !HeldFast(b)) return false;
+  for (const GameObject* part : round.parts) {
+    // A ball in a cannon or a portal, a spring or a glove still punching: it moves on by itself.
+    if (GadgetsBusy(*part)) return false;
+    // A gadget a finger still works (a crate to tap away, a pad to drag, a pump) may yet set a
+    // ball going again.
+    for (eng::Component* c : part->GetComponentsInChildren<eng::Component>(false))
+      if (c->enabled() && dynamic_cast<eng::IWorldPointerHandler*>(c)) return false;
+  }
+  return !round.balls.empty() && moved;
+}
+
+}  // namespace
+
+bool SpecialLevelMap::RoundBallsStranded(bool& moved) const {
+  if (currentRound < 0 || currentRound >= kRounds) return false;
+  const GameObject* group = roundObjs[static_cast<size_t>(currentRound)].get();
+  if (!group) return false;
+  RoundView view;
+  for (BowlingBall* ball : group->GetComponentsInChildren<BowlingBall>(false))
+    if (const b2Body* b = ball->rb ? ball->rb->body() : nullptr; b && !ball->isDead) view.balls.push_back(b);
   for (eng::Rigidbody2D* rb : group->GetComponentsInChildren<eng::Rigidbody2D>(false))
-    if (const b2Body* b = rb->body(); b && b->GetType() == b2_dynamicBody && !AtRest(b) && !HeldFast(b)) return false;
-  // A ball in a cannon or a portal, a spring or a glove still punching: it moves on by itself.
-  if (GadgetsBusy(*group)) return false;
-  // A gadget a finger still works (a crate to tap away, a pad to drag, a pump) may yet set a
-  // ball going again.
-  for (eng::Component* c : group->GetComponentsInChildren<eng::Component>(false))
-    if (c->enabled() && dynamic_cast<eng::IWorldPointerHandler*>(c)) return false;
-  // A ball that has never moved is waiting for something the round holds, not stranded.
-  return any && roundMoved_;
+    if (const b2Body* b = rb->body()) view.bodies.push_back(b);
+  view.parts.push_back(group);
+  return RoundStuck(view, moved);
+}
+
+bool HardChallengeLevelMap::RoundStuckNow(bool& moved) const {
+  if (!content) return false;
+  RoundView view;
+  for (auto& [ball, r] : ballRounds_)
+    if (ball && !ball->isDead && r <= currentRound)
+      if (const b2Body* b = ball->rb ? ball->rb->body() : nullptr) view.balls.push_back(b);
+  // The rounds share one map, stacked: a thing belongs to the round whose marker it lies nearest.
+  for (eng::Rigidbody2D* rb : content->GetComponentsInChildren<eng::Rigidbody2D>(false))
+    if (const b2Body* b = rb->body(); b && RoundAtHeight(b->GetPosition().y) == currentRound) view.bodies.push_back(b);
+  for (int g = 0; g < content->childCount(); ++g)
+    if (const GameObject* group = content->GetChild(g))
+      for (int i = 0; i < group->childCount(); ++i)
+        if (const GameObject* part = group->GetChild(i); part->activeInHierarchy() &&
+                                                         RoundAtHeight(part->transform().position().y) == currentRound)
+          view.parts.push_back(part);
+  return RoundStuck(view, moved);
 }
 
 void SpecialLevelMap::Update() {
   // Stars are collected only by moving balls: a round whose free balls all lie still (in a
   // cup, on a ledge) can never be finished, so it ends as a loss instead of waiting for ever.
   if (!LevelEnded() && !bonusTaken_ && !isRoundFinished) {
-    sinceStrandCheck_ += eng::Time::deltaTime();
-    if (sinceStrandCheck_ >= 0.25f) {
-      sinceStrandCheck_ = 0;
-      if (strandedRound_ != currentRound) {
-        strandedRound_ = currentRound;
-        roundMoved_ = false;
-      }
-      if (!RoundBallsStranded()) strandedSince_ = -1;
-      else if (strandedSince_ < 0) strandedSince_ = eng::Time::time();
-      else if (eng::Time::time() - strandedSince_ >= kSoftLockBeat)
-        if (auto* gc = GameController::Instance) gc->GameOver();
-    }
+    if (stuck_.Lost(currentRound, eng::Time::time(), eng::Time::deltaTime(), [this](bool& moved) { return RoundBallsStranded(moved); }))
+      if (auto* gc = GameController::Instance) gc->GameOver();
   } else {
-    strandedSince_ = -1;
+    stuck_.since = -1;
   }
   if (!devKeys || LevelEnded() || bonusTaken_) return;
   if (eng::Input::GetKeyDown(eng::Key::C)) {

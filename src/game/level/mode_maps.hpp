@@ -11,6 +11,32 @@
 
 namespace game {
 
+// How long the round in play has been seen stuck (its balls still, nothing left to move them),
+// looked at four times a second; a round stuck for the soft-lock beat is lost.
+struct StuckWatch {
+  float sinceCheck = 0;  // game seconds
+  double since = -1;     // game time the round was first seen stuck, or -1
+  int round = -1;        // the round the fields below belong to
+  bool moved = false;    // a ball of that round has been seen moving
+
+  void Reset() { *this = {}; }
+  // `stuck(moved)` judges the round now; true once it has held for the beat.
+  template <class Judge>
+  bool Lost(int inPlay, double now, float dt, Judge stuck) {
+    sinceCheck += dt;
+    if (sinceCheck < 0.25f) return false;
+    sinceCheck = 0;
+    if (round != inPlay) {
+      round = inPlay;
+      moved = false;
+    }
+    if (!stuck(moved)) since = -1;
+    else if (since < 0) since = now;
+    else return now - since >= kSoftLockBeat;
+    return false;
+  }
+};
+
 // Behave exactly as the base map.
 class TimeLevelMap : public LevelMap {
   SF_COMPONENT(TimeLevelMap)
@@ -86,6 +112,9 @@ class HardChallengeLevelMap : public LevelMap, public IRoundMap {
   void MoveToRound(int r);
   eng::Routine CameraMove(float targetY);
   eng::RoutineHandle move_;
+  // Whether the balls that can play the round in play, and its pins, lie still for good.
+  bool RoundStuckNow(bool& moved) const;
+  StuckWatch stuck_;
   std::vector<float> markerHeights_;
   // The live balls with the round each started in.
   std::vector<std::pair<eng::Handle<BowlingBall>, int>> ballRounds_;
@@ -138,11 +167,8 @@ class SpecialLevelMap : public LevelMap, public IRoundMap, public IStarMap {
   eng::RoutineHandle move_;
   // True when the round's balls, after moving, all lie still with no rope left above them
   // and nothing around them moving.
-  bool RoundBallsStranded();
-  float sinceStrandCheck_ = 0;  // game seconds
-  double strandedSince_ = -1;   // game time the round was first seen stranded, or -1
-  int strandedRound_ = -1;      // the round the two below belong to
-  bool roundMoved_ = false;     // a ball of that round has been seen moving
+  bool RoundBallsStranded(bool& moved) const;
+  StuckWatch stuck_;
 };
 
 // What a play of any map has reached, for tools, tests and state dumps.
