@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -107,6 +108,7 @@ class Player {
   const std::vector<std::string>& problems() const { return problems_; }
   const std::map<GameMode, std::vector<int>>& wanted() const { return wanted_; }
   int waits() const { return waits_; }
+  int adsWatched() const { return adsWatched_; }
   int freePins() const { return freePins_; }
   int unlocks() const { return unlocks_; }
   std::chrono::seconds waitedPremium() const { return waitedPremium_; }
@@ -174,8 +176,14 @@ class Player {
     if (auto* c = game::Controller::Instance; c && c->watchAdPanel && c->watchAdPanel->visible()) {
       const int left = c->watchAdPanel->SecondsLeft();
       if (left <= 0) {
-        problems_.push_back("the keep-playing gate asks for an advertisement and offers no wait");
-        stuck_ = true;
+        // Its free waits are used up: the player watches the advertisement it asks for.
+        c->watchAdPanel->WatchAd();
+        for (int i = 0; i < 600 && c->watchAdPanel->visible(); ++i) Frames(1);
+        if (c->watchAdPanel->visible()) {
+          problems_.push_back("the keep-playing gate stays closed after its advertisement was watched");
+          stuck_ = true;
+        }
+        ++adsWatched_;
         return true;
       }
       device_.skipped += std::chrono::seconds(left + 1);
@@ -404,7 +412,7 @@ class Player {
   uint64_t scriptEnd_ = 0;
   Played current_{GameMode::Normal, 0, "", 0};
   bool inLevel_ = false, stuck_ = false;
-  int starts_ = 0, waits_ = 0, freePins_ = 0, unlocks_ = 0;
+  int starts_ = 0, waits_ = 0, freePins_ = 0, unlocks_ = 0, adsWatched_ = 0;
   std::chrono::seconds waitedPremium_{0};
 };
 
@@ -459,7 +467,15 @@ int main(int argc, char** argv) {
     eng::SetDevice(std::move(owned));
     game::MenuClock::Set([] { return eng::Device().Now(); });
     std::string adsError;
-    game::MasterControl::Install(game::MakeAdsController("none", adsError));
+    // Rewarded advertisements load and play to their end (the gate asks for one once its
+    // free waits are used up); interstitials never load.
+    const fs::path adsFile = dir / "campaign-ads.txt";
+    std::ofstream(adsFile) << "rewarded loaded 0.1\nrewarded finished 0.5\ninterstitial failed\nrepeat\n";
+    game::MasterControl::Install(game::MakeAdsController("script:" + adsFile.string(), adsError));
+    if (!adsError.empty()) {
+      std::cerr << adsError << '\n';
+      return 2;
+    }
 
     game::PrepareRuntime(*rt);
     eng::SceneManager::Get().LoadScene("Loading");
@@ -494,7 +510,7 @@ int main(int argc, char** argv) {
               << chapters << " of " << chapterTotal << " (" << player.unlocks() << " premium unlocked after "
               << player.waitedPremium().count() / 60 << " min of count-down)\n"
               << "waits " << player.waits() << " (" << player.waited().count() / 60 << " min moved on in all), free pins "
-              << player.freePins() << ", frames " << player.frames() << "\n";
+              << player.freePins() << ", advertisements watched " << player.adsWatched() << ", frames " << player.frames() << "\n";
     for (const std::string& s : player.problems()) std::cout << "FAILED " << s << "\n";
     std::cout << (all ? "campaign won" : "campaign FAILED") << std::endl;
     code = all ? 0 : 1;
