@@ -38,6 +38,7 @@
 #include "game/services/ads/ads_controller.hpp"
 #include "game/services/ads/master_control.hpp"
 #include "game/services/services.hpp"
+#include "game/sim/checker.hpp"
 #include "game/ui/ingame/hint_demo.hpp"
 #include "game/ui/menus/chapter_menu.hpp"
 #include "game/ui/menus/level_list.hpp"
@@ -65,16 +66,6 @@ struct Played {
   std::string outcome;
   int stars = 0;
 };
-
-const char* Folder(GameMode m) {
-  switch (m) {
-    case GameMode::Normal: return "normal";
-    case GameMode::Challenge: return "challenge";
-    case GameMode::Special: return "special";
-    case GameMode::Coin: return "coin";
-  }
-  return "?";
-}
 
 GameMode ModeOf(const std::string& name) {
   for (auto m : {GameMode::Normal, GameMode::Challenge, GameMode::Special, GameMode::Coin})
@@ -140,7 +131,6 @@ class Player {
     if (event == "level_start") {
       inLevel_ = true;
       current_ = {ModeOf(e.value("mode", std::string())), e.value("level", 0), "", 0};
-      ++starts_;
       eng::InputScript stored;
       if (auto err = stored.LoadFile(game::WinScriptPath(current_.mode, current_.level)); !err.empty()) {
         problems_.push_back(Name(current_) + ": no stored win (" + err + ")");
@@ -148,11 +138,7 @@ class Player {
         return;
       }
       const uint64_t base = eng::Time::playFrame();
-      script_ = std::make_unique<eng::InputScript>();
-      for (auto ev : stored.events()) {
-        ev.frame += base;
-        script_->Add(ev);
-      }
+      script_ = std::make_unique<eng::InputScript>(stored.ShiftedBy(base));
       scriptEnd_ = script_->lastFrame();
       script_->Attach(eng::Input::Get());
     } else if (event == "level_end" && inLevel_) {
@@ -167,7 +153,7 @@ class Player {
     }
   }
 
-  static std::string Name(const Played& p) { return std::string(Folder(p.mode)) + ":" + std::to_string(p.level); }
+  static std::string Name(const Played& p) { return game::ModeFolder(p.mode) + ":" + std::to_string(p.level); }
 
   // What the player does about whatever stands between a won level and the next one.
   // True when something was done.
@@ -245,7 +231,7 @@ class Player {
       if (!WaitFor([&] { return inLevel_ || Shown("Main/Popups/NotiComingSoon/Card/CloseButton"); }, 2400,
                    "the next level")) return false;
       if (!inLevel_) break;  // the last shipped level is done
-      // A level that does not end ends the normal chain; the modes are still played.
+      // A level that gives no outcome ends the normal chain; the modes are still played.
       if (!PlayOut()) return true;
       const Played& last = played_.back();
       if (last.outcome != "won") {
@@ -412,7 +398,7 @@ class Player {
   uint64_t scriptEnd_ = 0;
   Played current_{GameMode::Normal, 0, "", 0};
   bool inLevel_ = false, stuck_ = false;
-  int starts_ = 0, waits_ = 0, freePins_ = 0, unlocks_ = 0, adsWatched_ = 0;
+  int waits_ = 0, freePins_ = 0, unlocks_ = 0, adsWatched_ = 0;
   std::chrono::seconds waitedPremium_{0};
 };
 
@@ -502,7 +488,7 @@ int main(int argc, char** argv) {
     bool all = finished && player.problems().empty();
     for (GameMode m : {GameMode::Normal, GameMode::Challenge, GameMode::Special}) {
       const int want = static_cast<int>(player.wanted().at(m).size());
-      std::cout << Folder(m) << ": " << won[m] << " of " << want << " shipped levels won in the flow\n";
+      std::cout << game::ModeFolder(m) << ": " << won[m] << " of " << want << " shipped levels won in the flow\n";
       all = all && won[m] == want;
     }
     std::cout << "coin (bonus levels the flow offered): " << won[GameMode::Coin] << " of " << tried[GameMode::Coin] << " won\n";

@@ -52,17 +52,15 @@ std::optional<LevelRange> ParseRange(const std::string& text) {
   const size_t colon = text.find(':');
   if (colon == std::string::npos) return std::nullopt;
   const std::string name = text.substr(0, colon);
-  for (auto m : {game::GameMode::Normal, game::GameMode::Challenge, game::GameMode::Special, game::GameMode::Coin}) {
-    if (game::ModeFolder(m) != name) continue;
-    LevelRange r{m, 0, 0};
-    char dash = 0, rest = 0;
-    const int k = std::sscanf(text.c_str() + colon + 1, "%d%c%d%c", &r.first, &dash, &r.last, &rest);
-    if (k == 1) r.last = r.first;
-    else if (k != 3 || dash != '-') return std::nullopt;
-    if (r.first < 1 || r.last < r.first) return std::nullopt;
-    return r;
-  }
-  return std::nullopt;
+  const auto m = game::ModeFromFolder(name);
+  if (!m) return std::nullopt;
+  LevelRange r{*m, 0, 0};
+  char dash = 0, rest = 0;
+  const int k = std::sscanf(text.c_str() + colon + 1, "%d%c%d%c", &r.first, &dash, &r.last, &rest);
+  if (k == 1) r.last = r.first;
+  else if (k != 3 || dash != '-') return std::nullopt;
+  if (r.first < 1 || r.last < r.first) return std::nullopt;
+  return r;
 }
 
 }  // namespace

@@ -41,9 +41,8 @@ int main(int argc, char** argv) {
     fs::path p = fs::absolute(f);
     std::string modeDir = p.parent_path().filename().string();
     fs::path assets = p.parent_path().parent_path().parent_path();
-    int mode = -1;
-    for (int m = 0; m < 4; ++m)
-      if (game::ModeFolder(static_cast<game::GameMode>(m)) == modeDir) mode = m;
+    const auto found = game::ModeFromFolder(modeDir);
+    const int mode = found ? static_cast<int>(*found) : -1;
     int number = 0;
     try {
       number = std::stoi(p.stem().string());

@@ -190,6 +190,13 @@ void InputScript::Add(Event e) {
   events_.insert(it, std::move(e));
 }
 
+InputScript InputScript::ShiftedBy(uint64_t frames) const {
+  InputScript out;
+  out.events_ = events_;
+  for (auto& e : out.events_) e.frame += frames;
+  return out;
+}
+
 uint64_t InputScript::lastFrame() const {
   uint64_t m = 0;
   for (auto& e : events_) m = std::max<uint64_t>(m, e.frame + static_cast<uint64_t>(e.verb == "swipe" ? e.frames : 2));

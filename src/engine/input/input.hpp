@@ -103,6 +103,8 @@ class InputScript {
   std::string LoadFile(const std::string& path);
   const std::vector<Event>& events() const { return events_; }
   void Add(Event e);
+  // The same events, each `frames` later: a stored script played from a level's start.
+  InputScript ShiftedBy(uint64_t frames) const;
   uint64_t lastFrame() const;
   std::string ToText() const;
 

@@ -23,6 +23,12 @@ std::string ModeFolder(GameMode m) {
   return dirs[static_cast<int>(m)];
 }
 
+std::optional<GameMode> ModeFromFolder(std::string_view name) {
+  for (int m = 0; m < kTotalMode; ++m)
+    if (ModeFolder(static_cast<GameMode>(m)) == name) return static_cast<GameMode>(m);
+  return std::nullopt;
+}
+
 std::vector<ShippedLevel> ShippedLevels() {
   std::vector<ShippedLevel> out;
   for (int m = 0; m < kTotalMode; ++m) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/level/catalogue.hpp"
@@ -18,6 +20,8 @@ struct ShippedLevel {
 // Every level file under the data folder's levels/<mode>/ folders, in mode and number order.
 std::vector<ShippedLevel> ShippedLevels();
 std::string ModeFolder(GameMode m);
+// The mode whose level folder is named `name`, if any.
+std::optional<GameMode> ModeFromFolder(std::string_view name);
 
 struct CheckResult {
   bool ok = true;

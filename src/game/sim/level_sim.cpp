@@ -97,10 +97,7 @@ SimResult LevelSimulator::Run(const SimOptions& o, const eng::InputScript* scrip
   const uint64_t base = rt.clock.playFrame();
   eng::InputScript copy;
   if (script) {
-    for (auto e : script->events()) {
-      e.frame += base;
-      copy.Add(e);
-    }
+    copy = script->ShiftedBy(base);
     copy.Attach(in);
   }
   if (o.beforeFrame) {

@@ -140,11 +140,7 @@ bool HintDemo::Demonstrate() {
   gc->demonstration = true;
   // Frames count from the restart, as when a stored script is played from a level's start.
   const uint64_t base = eng::Time::playFrame();
-  script_ = eng::InputScript();
-  for (auto e : stored.events()) {
-    e.frame += base;
-    script_.Add(e);
-  }
+  script_ = stored.ShiftedBy(base);
   lastFrame_ = script_.lastFrame();
   eng::Input& in = eng::Input::Get();
   previousHook_ = in.beforeFrame;
