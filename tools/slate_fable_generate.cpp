@@ -150,6 +150,14 @@ std::string ReadAll(const fs::path& p) {
   return s.str();
 }
 
+// A level's structure and, when its winning script reads, its solution.
+game::Fingerprint PrintOf(const fs::path& json, const fs::path& winScript) {
+  game::Fingerprint fp = game::StructureOf(ReadAll(json));
+  eng::InputScript win;
+  if (win.LoadFile(winScript.string()).empty()) game::AddSolution(fp, win);
+  return fp;
+}
+
 // The report of a shipped chapter: its curve by the stored difficulty figures, the pieces its
 // levels use, the smallest distance between two of them, and its contact sheet.
 int ChapterReport(int chapter, const fs::path& out, bool sheet) {
@@ -269,26 +277,14 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, game::Fingerprint>> known;
   for (auto& l : game::ShippedLevels()) {
     if (l.mode != game::GameMode::Normal) continue;
-    std::ifstream f(l.file);
-    std::stringstream s;
-    s << f.rdbuf();
-    game::Fingerprint fp = game::StructureOf(s.str());
-    eng::InputScript win;
-    if (win.LoadFile(l.winScript).empty()) game::AddSolution(fp, win);
-    known.push_back({"normal:" + std::to_string(l.level), std::move(fp)});
+    known.push_back({"normal:" + std::to_string(l.level), PrintOf(l.file, l.winScript)});
   }
 
   for (auto& folder : against) {
     if (!fs::is_directory(folder)) continue;
     for (auto& e : fs::directory_iterator(folder)) {
       if (e.path().extension() != ".json") continue;
-      std::ifstream f(e.path());
-      std::stringstream s;
-      s << f.rdbuf();
-      game::Fingerprint fp = game::StructureOf(s.str());
-      eng::InputScript win;
-      if (win.LoadFile(fs::path(e.path()).replace_extension(".win.txt").string()).empty()) game::AddSolution(fp, win);
-      known.push_back({e.path().filename().string(), std::move(fp)});
+      known.push_back({e.path().filename().string(), PrintOf(e.path(), fs::path(e.path()).replace_extension(".win.txt"))});
     }
   }
 

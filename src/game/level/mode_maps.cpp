@@ -522,8 +522,7 @@ bool RoundStuck(const RoundView& round, bool& moved) {
     if (GadgetsBusy(*part)) return false;
     // A gadget a finger still works (a crate to tap away, a pad to drag, a pump) may yet set a
     // ball going again.
-    for (eng::Component* c : part->GetComponentsInChildren<eng::Component>(false))
-      if (c->enabled() && dynamic_cast<eng::IWorldPointerHandler*>(c)) return false;
+    if (TakesPress(*part)) return false;
   }
   return !round.balls.empty() && moved;
 }

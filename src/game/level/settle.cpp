@@ -348,17 +348,7 @@ bool Repeating(const SwayWatch& watch, b2World& w, double now, const std::vector
 // Whether the player can still change anything: a rope left to cut, or a gadget that takes a press.
 bool InputCanCome(eng::GameObject& level, MoreCuts cuts) {
   if (cuts == MoreCuts::None) return false;
-  if (!CuttableRopes(&level).empty()) return true;
-  std::vector<eng::GameObject*> open{&level};
-  while (!open.empty()) {
-    eng::GameObject* g = open.back();
-    open.pop_back();
-    if (!g->activeInHierarchy()) continue;
-    for (auto& c : g->components())
-      if (c->enabled() && dynamic_cast<eng::IWorldPointerHandler*>(c.get())) return true;
-    for (int i = 0; i < g->childCount(); ++i) open.push_back(g->GetChild(i));
-  }
-  return false;
+  return !CuttableRopes(&level).empty() || TakesPress(level);
 }
 
 // A body that has swayed to and fro: over the last few seconds it turned back at least twice,
@@ -398,6 +388,12 @@ std::optional<Disc> Swaying(const std::vector<SwayWatch::Sample>& track, double 
 }
 
 }  // namespace
+
+bool TakesPress(const eng::GameObject& root) {
+  for (eng::Component* c : root.GetComponentsInChildren<eng::Component>(false))
+    if (c->enabled() && dynamic_cast<eng::IWorldPointerHandler*>(c)) return true;
+  return false;
+}
 
 bool AtRest(const b2Body* b) {
   return !b->IsAwake() || (b->GetLinearVelocity().Length() < kRestSpeed && std::fabs(b->GetAngularVelocity()) < kRestSpin);

@@ -11,6 +11,8 @@ namespace game {
 
 // Asleep, or all but still: slower than a body the settle test counts as moving.
 bool AtRest(const b2Body* b);
+// Whether a live part of `root` takes the player's press (a crate, a pad, a pump).
+bool TakesPress(const eng::GameObject& root);
 
 // Whether the player may still cut: in play a rope that is still whole can be cut at any
 // moment; a replay or the solver knows when its input has ended.

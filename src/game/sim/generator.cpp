@@ -180,7 +180,7 @@ Composed ComposeLevel(const Recipe& r, int index) {
 
   // A crate standing in the ball's way: tapped away in time, or the ball stops at it.
   if (Allowed(r, "gate") && !door) {
-    const float outer = pinFrom + s * 0.5f * static_cast<float>(pins - 1);
+    const float outer = target.lastPin;
     const Vec2 size{d.Range(0.5f, 0.9f), d.Range(1.2f, 2.0f)};
     const float x = outer + s * (0.5f + size.x * 0.5f + d.Range(0.0f, 0.8f));
     if ((x - floorFrom) * s < -size.x * 0.5f - 0.2f) {

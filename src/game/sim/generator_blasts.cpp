@@ -74,9 +74,7 @@ float Tnt(Builder& p, Draw& d, float near, const Target& f) {
 }  // namespace
 
 void BlastBlocks(const Recipe& r, Builder& parts, Draw& d, const Target& f, std::vector<std::string>& blocks) {
-  std::vector<std::string> allowed;
-  for (const char* b : {"glass", "bomb", "tnt"})
-    if (std::find(r.allow.begin(), r.allow.end(), b) != r.allow.end()) allowed.push_back(b);
+  auto allowed = AllowedOf(r, {"glass", "bomb", "tnt"});
   // One blocker at a time: a crate gate or a door already stands where these would.
   auto used = [&](const char* b) { return std::find(blocks.begin(), blocks.end(), b) != blocks.end(); };
   if (allowed.empty() || used("gate") || used("door")) return;

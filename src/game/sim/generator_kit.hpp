@@ -152,14 +152,14 @@ struct Builder {
 
 // Of the blocks in `options`, the ones the recipe introduces, when it introduces any: an
 // introducing batch shows its new block in every candidate.
+inline bool Introduces(const Recipe& r, const std::string& b) {
+  return std::find(r.introduce.begin(), r.introduce.end(), b) != r.introduce.end();
+}
 inline std::vector<std::string> IntroducedOf(const Recipe& r, std::vector<std::string> options) {
   std::vector<std::string> only;
   for (const auto& o : options)
-    if (std::find(r.introduce.begin(), r.introduce.end(), o) != r.introduce.end()) only.push_back(o);
+    if (Introduces(r, o)) only.push_back(o);
   return only.empty() ? options : only;
-}
-inline bool Introduces(const Recipe& r, const std::string& b) {
-  return std::find(r.introduce.begin(), r.introduce.end(), b) != r.introduce.end();
 }
 
 // Where the ball is sent: the pins' floor and row, on the far side from the start.
