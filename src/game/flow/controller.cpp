@@ -360,15 +360,17 @@ void Controller::RatePrompt() {
 
 int Controller::BonusLevelAfter(int n) const {
   const bool due = (n <= firstBonusLevel && n % firstBonusLevel == 0) ||
-                   (n > firstBonusLevel && (n - firstBonusLevel) % 15 == 0);
+                   (n > firstBonusLevel && (n - firstBonusLevel) % kBonusEvery == 0);
   if (!specialLevel || !due) return 0;
   const int coin = CoinLevelReachedAt(std::min(PrefInfo1::Get().GetCurrentLevel(GameMode::Normal), GetTotalLevel(GameMode::Normal)));
   return LevelIsShipped(GameMode::Coin, coin) ? coin : 0;
 }
 
 int Controller::CoinLevelReachedAt(int reached) const {
-  return reached <= firstBonusLevel ? 1 : (reached - firstBonusLevel) / 15 + 1;
+  return reached <= firstBonusLevel ? 1 : (reached - firstBonusLevel) / kBonusEvery + 1;
 }
+
+int Controller::LevelReachingCoinLevel(int coin) const { return firstBonusLevel + kBonusEvery * (std::max(1, coin) - 1); }
 
 void Controller::Following(const LevelDataPtr& d) {
   auto* gc = gameController.get();

@@ -187,6 +187,9 @@ class Controller : public eng::Component {
   int BonusLevelAfter(int n) const;
   // The coin level a bonus leads to once the player has reached normal level `reached`.
   int CoinLevelReachedAt(int reached) const;
+  // The first normal level whose pass reaches coin level `coin` (its inverse).
+  int LevelReachingCoinLevel(int coin) const;
+  static constexpr int kBonusEvery = 15;  // normal levels between two bonus coin levels
 
  private:
   eng::Routine ActiveGameRoutine(LevelDataPtr levelData);

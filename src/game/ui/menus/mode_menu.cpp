@@ -45,7 +45,7 @@ bool CoinLevelOpen(int n) {
 std::string CoinLevelLockLine(int n) {
   const auto* c = Controller::Instance;
   if (!c || n > LastBonusCoinLevel()) return "WIN COIN LEVEL " + std::to_string(std::max(1, n - 1)) + " FIRST";
-  return "WIN LEVEL " + std::to_string(c->firstBonusLevel + 15 * (std::max(1, n) - 1)) + " FIRST";
+  return "WIN LEVEL " + std::to_string(c->LevelReachingCoinLevel(n)) + " FIRST";
 }
 
 int CoinLevelsDone() {
